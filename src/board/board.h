@@ -1,0 +1,20 @@
+// Turning the chosen picture into the board: fit, grid, tiles, background, deal and overlays.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/handles.h"
+
+namespace tv {
+
+// Builds the whole board from the picture at path; a picture that cannot become a board ends the
+// program with a message that names the file and the reason.
+void buildBoard(const std::string& path);
+
+// Rescales image so that the one side given as 0 follows the current aspect ratio.
+void resizeKeepingAspect(Handle image, std::int64_t width, std::int64_t height);
+
+// Deals every tile to a free cell with a random quarter turn, again while the deal comes out solved.
+void shuffleTiles();
+
+}  // namespace tv

@@ -1,0 +1,16 @@
+// Time and chance.
+#pragma once
+#include <cstdint>
+
+namespace tv {
+
+// Whole milliseconds from a monotonic clock since the first call, which returns 0.
+std::int64_t millis();
+
+// A uniformly drawn integer from 0 to n inclusive; seeded differently on every run.
+std::int64_t randomUpTo(std::int64_t n);
+
+// Makes randomUpTo repeatable from here on.
+void seedRandom(std::uint64_t seed);
+
+}  // namespace tv

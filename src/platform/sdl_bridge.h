@@ -1,0 +1,36 @@
+// What the window facility asks of the SDL game window; used only inside the platform layer.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "handles.h"
+
+namespace tv {
+
+// True while graphics are started and no game window exists yet: the next window made is SDL's.
+bool sdlWantsWindow();
+
+// Makes the SDL game window under the given handle with the exact client size, title and style.
+bool sdlMakeWindow(Handle handle, std::int64_t width, std::int64_t height, const std::string& title,
+                   std::int64_t style);
+
+// True when the handle names the SDL game window.
+bool sdlOwnsWindow(Handle handle);
+void sdlDisposeWindow(Handle handle);
+void sdlFocusWindow(Handle handle);
+
+// Outer frame of the game window in screen pixels; false when there is none.
+bool sdlWindowFrame(Handle handle, std::int64_t& x, std::int64_t& y, std::int64_t& width,
+                    std::int64_t& height);
+
+// True when the game window has the input focus.
+bool sdlWindowActive(Handle handle);
+
+// The file descriptor that becomes readable when the game window has system messages; -1 when none.
+int sdlConnectionFd();
+
+// Takes one message of the game window from the system, queueing the game event it means;
+// false when none was waiting.
+bool sdlTakeOneMessage();
+
+}  // namespace tv

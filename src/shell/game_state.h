@@ -1,0 +1,76 @@
+// The one program-wide game record, its tiles and their states.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <list>
+#include <vector>
+
+#include "platform/handles.h"
+
+namespace tv {
+
+enum TileState : std::int64_t { Free = 0, Selected = 1, Locked = 2 };
+
+enum GamePhase : std::int64_t { Playing = 0, Won = 1, Quit = 2 };
+
+// One puzzle piece. Every field starts at 0: free, at rest, upright.
+struct Tile {
+  std::int64_t spriteIndex = 0;
+  std::int64_t homeCol = 0;
+  std::int64_t homeRow = 0;
+  std::int64_t col = 0;
+  std::int64_t row = 0;
+  std::int64_t offsetX = 0;
+  std::int64_t offsetY = 0;
+  std::int64_t dirX = 0;
+  std::int64_t dirY = 0;
+  std::int64_t angle = 0;
+  std::int64_t state = Free;
+};
+
+struct GameState {
+  Handle picture = 0;
+  std::int64_t maxCol = 0;
+  Handle snapSound = 0;
+  std::int64_t gridOffsetY = 0;
+  Handle hoverShadeSprite = 0;
+  Handle mainWindow = 0;
+  Handle backgroundSprite = 0;  // the fixed sprite number of the background, never a handle
+  Handle wooshSound = 0;
+  std::int64_t maxRow = 0;
+  Handle clickSound = 0;
+  std::int64_t lastMillis = 0;
+  Handle looseFrameSprite = 0;
+  std::int64_t gridOffsetX = 0;
+  std::int64_t screenOffsetY = 0;
+  std::int64_t difficulty = 0;
+  std::int64_t swapping = 0;
+  std::int64_t rotationTarget = 0;
+  std::int64_t phase = Playing;
+  std::int64_t tileSize = 0;
+  std::int64_t autoSnap = 0;
+  std::int64_t frameMillis = 0;
+  Handle selectionFrameSprite = 0;
+  std::int64_t hoverCol = -1;
+  std::int64_t hoverRow = -1;
+  std::int64_t screenOffsetX = 0;
+  Handle swapSound = 0;
+  Handle successSound = 0;
+  float timeFactor = 0.0f;
+  std::vector<Handle> tileSprites;
+  std::array<Tile*, 2> selection{};
+  std::list<Tile> tiles;  // references stay valid when tiles move within the list
+};
+
+// Home and upright; the slide offsets are not compared.
+inline bool isInPlace(const Tile& tile) {
+  return tile.col == tile.homeCol && tile.row == tile.homeRow && tile.angle == 0;
+}
+
+// The game's one state record.
+extern GameState game;
+
+// Every field back to its initial value, the containers made as the game starts them.
+void resetGameState();
+
+}  // namespace tv

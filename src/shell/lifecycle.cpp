@@ -1,0 +1,77 @@
+// Start-up, set-up and shutdown of the game.
+#include "shell/lifecycle.h"
+
+#include <cstdio>
+#include <string>
+
+#include "board/board.h"
+#include "dialogs/dialogs.h"
+#include "platform/screen.h"
+#include "platform/sound.h"
+#include "platform/system.h"
+#include "platform/windows.h"
+#include "shell/frame_loop.h"
+#include "shell/game_state.h"
+
+namespace tv {
+namespace {
+
+constexpr const char* kGameTitle = "Tilvara 1.12";
+
+void loadSounds() {
+  game.clickSound = loadWave("SOUNDS/click.wav");
+  game.snapSound = loadWave("SOUNDS/snap.wav");
+  game.wooshSound = loadWave("SOUNDS/woosh.wav");
+  game.swapSound = loadWave("SOUNDS/swap.wav");
+  game.successSound = loadWave("SOUNDS/success.wav");
+}
+
+}  // namespace
+
+void runGame() {
+  resetGameState();
+  if (!startPlatform()) {
+    std::fputs("Tilvara needs a graphical desktop: no display could be opened.\n", stderr);
+    shutDown();
+  }
+  setUpGame();
+  runFrameLoop();
+  shutDown();
+}
+
+void setUpGame() {
+  std::string path = askOpenFile("Choose a JPG", "", "JPG|*.jpg", 0);
+  if (path.empty()) shutDown();
+  runDifficultyDialog();
+
+  // Without a window and its screen there is nothing to draw the board on, so the game stops here
+  // and says why instead of running blind.
+  if (!startGraphics()) failAndShutDown("The accelerated graphics could not be started.");
+  game.mainWindow = makeWindow(0, 0, 1024, 768, kGameTitle, CloseBox | CentreOnScreen);
+  if (game.mainWindow == 0) failAndShutDown("The game window could not be opened.");
+  if (!attachScreen(game.mainWindow, 0, 0, 1024, 768))
+    failAndShutDown("The game window's accelerated screen could not be made.");
+  startKeyboard();
+  startPointer();
+
+  if (startAudio()) loadSounds();
+  buildBoard(path);
+}
+
+void failAndShutDown(const char* what) {
+  showErrorMessage(std::string("Tilvara cannot go on: ") + what);
+  shutDown();
+}
+
+void shutDown() {
+  stopAudio();
+  stopKeyboard();
+  stopPointer();
+  stopScreen();
+  stopGraphics();
+  stopWindows();
+  stopImages();
+  endProcess();
+}
+
+}  // namespace tv

@@ -1,0 +1,102 @@
+// Start-up, the ways out, and shutdown, on the test platform.
+#include "shell/lifecycle.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/windows.h"
+#include "test_board.h"
+
+namespace tv {
+namespace {
+
+using testing::sendEvent;
+
+std::vector<std::string> opsAmong(const std::vector<std::string>& wanted) {
+  std::vector<std::string> out;
+  for (const fake::Call& c : fake::state().calls)
+    for (const std::string& w : wanted)
+      if (c.op == w) out.push_back(c.op);
+  return out;
+}
+
+class LifecycleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake::reset();
+    fake::state().pictures["/pictures/picture.jpg"] = {1600, 1200};
+    sendEvent(ControlEvent, 0x10000, 4);  // "Easy" in the difficulty dialog
+  }
+};
+
+TEST_F(LifecycleTest, CancelledFileDialogEndsAtOnceWithoutAnyWindow) {
+  fake::state().fileChoice = "";
+  EXPECT_EXIT(setUpGame(), ::testing::ExitedWithCode(0),
+              "calls: askOpenFile stopAudio stopKeyboard stopPointer stopScreen stopGraphics stopWindows "
+              "stopImages\n");
+}
+
+TEST_F(LifecycleTest, SetUpAsksForAJpgThenStartsEverythingInOrder) {
+  setUpGame();
+  const auto ask = fake::callsOf("askOpenFile");
+  ASSERT_EQ(ask.size(), 1u);
+  EXPECT_EQ(ask[0].text, "Choose a JPG\n\nJPG|*.jpg");
+  EXPECT_EQ(ask[0].args, std::vector<std::int64_t>{0});
+  EXPECT_EQ(
+      opsAmong({"askOpenFile", "startGraphics", "makeWindow", "attachScreen", "startKeyboard", "startPointer",
+                "startAudio", "decodeImage"}),
+      (std::vector<std::string>{"askOpenFile", "makeWindow", "startGraphics", "makeWindow", "attachScreen",
+                                "startKeyboard", "startPointer", "startAudio", "decodeImage"}));
+  const auto windows = fake::callsOf("makeWindow");
+  EXPECT_EQ(windows[1].text, "Tilvara 1.12");
+  EXPECT_EQ(windows[1].args, (std::vector<std::int64_t>{0, 0, 1024, 768, CloseBox | CentreOnScreen}));
+  EXPECT_EQ(fake::callsOf("attachScreen")[0].args,
+            (std::vector<std::int64_t>{game.mainWindow, 0, 0, 1024, 768}));
+  std::vector<std::string> sounds;
+  for (const auto& c : fake::callsOf("loadWave")) sounds.push_back(c.text);
+  EXPECT_EQ(sounds, (std::vector<std::string>{"SOUNDS/click.wav", "SOUNDS/snap.wav", "SOUNDS/woosh.wav",
+                                              "SOUNDS/swap.wav", "SOUNDS/success.wav"}));
+  EXPECT_NE(game.clickSound, 0);
+  EXPECT_NE(game.successSound, 0);
+  EXPECT_EQ(game.tiles.size(), 20u);
+}
+
+TEST_F(LifecycleTest, WithoutSoundTheGameSetsUpSilently) {
+  fake::state().audioWorks = false;
+  setUpGame();
+  EXPECT_TRUE(fake::callsOf("loadWave").empty());
+  EXPECT_EQ(game.clickSound, 0);
+  EXPECT_EQ(game.tiles.size(), 20u);
+}
+
+TEST_F(LifecycleTest, GraphicsFailuresEndWithAMessageAndExitCodeZero) {
+  struct Case {
+    bool graphics, screen;
+    std::int64_t windowsBeforeFailure;
+    const char* message;
+  } cases[] = {
+      {false, true, -1, "graphics could not be started"},
+      {true, true, 1, "game window could not be opened"},
+      {true, false, -1, "accelerated screen could not be made"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    fake::state().graphicsWork = c.graphics;
+    fake::state().screenWorks = c.screen;
+    fake::state().windowsBeforeFailure = c.windowsBeforeFailure;
+    EXPECT_EXIT(setUpGame(), ::testing::ExitedWithCode(0),
+                std::string(c.message) + "(.|\n)*calls:.* stopImages");
+  }
+}
+
+TEST_F(LifecycleTest, ShutDownStopsTheFacilitiesInOrderAndExitsZero) {
+  EXPECT_EXIT(shutDown(), ::testing::ExitedWithCode(0),
+              "calls: stopAudio stopKeyboard stopPointer stopScreen stopGraphics stopWindows stopImages\n");
+}
+
+TEST_F(LifecycleTest, WithoutADisplayTheGameSaysSoAndExitsZero) {
+  fake::state().platformWorks = false;
+  EXPECT_EXIT(runGame(), ::testing::ExitedWithCode(0), "no display(.|\n)*calls: startPlatform stopAudio");
+}
+
+}  // namespace
+}  // namespace tv

@@ -1,0 +1,54 @@
+// Small helpers for building boards and scripting play on the test platform.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "fake/fake_platform.h"
+#include "shell/game_state.h"
+
+namespace tv::testing {
+
+// A fresh game on the test platform with a cols x rows grid of tiles, each at its home cell
+// unless cells lists (col, row, angle) per tile in creation order.
+inline void makeGrid(std::int64_t cols, std::int64_t rows, std::int64_t tileSize) {
+  fake::reset();
+  game.tileSize = tileSize;
+  game.maxCol = cols - 1;
+  game.maxRow = rows - 1;
+  game.mainWindow = 0x10000;
+  game.tileSprites.clear();
+  std::int64_t i = 0;
+  for (std::int64_t c = 0; c < cols; ++c) {
+    for (std::int64_t r = 0; r < rows; ++r) {
+      Tile& t = game.tiles.emplace_back();
+      t.spriteIndex = i++;
+      t.homeCol = t.col = c;
+      t.homeRow = t.row = r;
+      game.tileSprites.push_back(1000 + t.spriteIndex);
+    }
+  }
+}
+
+inline Tile& tileAt(std::int64_t col, std::int64_t row) {
+  for (Tile& t : game.tiles)
+    if (t.col == col && t.row == row) return t;
+  return game.tiles.front();
+}
+
+inline Tile& tileFrom(std::int64_t homeCol, std::int64_t homeRow) {
+  for (Tile& t : game.tiles)
+    if (t.homeCol == homeCol && t.homeRow == homeRow) return t;
+  return game.tiles.front();
+}
+
+// Puts the pointer in the middle of cell (col, row).
+inline void pointAtCell(std::int64_t col, std::int64_t row) {
+  fake::state().pointerX = game.screenOffsetX + game.gridOffsetX + col * game.tileSize + game.tileSize / 2;
+  fake::state().pointerY = game.screenOffsetY + game.gridOffsetY + row * game.tileSize + game.tileSize / 2;
+}
+
+inline void sendEvent(std::int64_t kind, Handle window = 0x10000, std::int64_t control = 0) {
+  fake::state().messages.push_back(fake::Message{kind, window, control});
+}
+
+}  // namespace tv::testing
