@@ -1,0 +1,242 @@
+// The hover scan and what one fetched event does in each play mode.
+#include "play/pointer.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/windows.h"
+#include "test_board.h"
+
+namespace tv {
+namespace {
+
+using testing::makeGrid;
+using testing::sendEvent;
+using testing::tileAt;
+
+constexpr Handle kClick = 11, kSnap = 12, kSwap = 13, kWoosh = 14;
+
+// A 3 x 2 grid of 100-pixel cells whose corner (0, 0) is at screen (50, 60).
+void makeBoard() {
+  makeGrid(3, 2, 100);
+  game.screenOffsetX = 40;
+  game.screenOffsetY = 50;
+  game.gridOffsetX = 10;
+  game.gridOffsetY = 10;
+  game.clickSound = kClick;
+  game.snapSound = kSnap;
+  game.swapSound = kSwap;
+  game.wooshSound = kWoosh;
+  // Deal every tile away from home so that nothing snaps unless a case wants it.
+  for (Tile& t : game.tiles) t.angle = 90;
+}
+
+TEST(HoverScan, FindsTheTileUnderThePointer) {
+  struct Case {
+    const char* what;
+    std::int64_t x, y, col, row;
+  } cases[] = {
+      {"inside a cell", 175, 90, 1, 0},
+      {"top-left corner pixel", 50, 60, 0, 0},
+      {"shared vertical edge goes to the earlier tile", 150, 90, 0, 0},
+      {"shared horizontal edge goes to the earlier tile", 260, 160, 2, 0},
+      {"right edge of the grid is inclusive", 350, 260, 2, 1},
+      {"left margin", 49, 90, -1, -1},
+      {"below the grid", 120, 261, -1, -1},
+      {"outside the client area", -1, -1, -1, -1},
+  };
+  for (const Case& c : cases) {
+    makeBoard();
+    fake::state().pointerX = c.x;
+    fake::state().pointerY = c.y;
+    handlePointer();
+    EXPECT_EQ(game.hoverCol, c.col) << c.what;
+    EXPECT_EQ(game.hoverRow, c.row) << c.what;
+  }
+}
+
+TEST(HoverScan, SkipsLockedTilesAndFollowsSlidingOnes) {
+  makeBoard();
+  tileAt(0, 0).state = Locked;
+  fake::state().pointerX = 150;  // the edge shared by a locked tile and its neighbour
+  fake::state().pointerY = 90;
+  handlePointer();
+  EXPECT_EQ(game.hoverCol, 1);
+
+  makeBoard();
+  Tile& sliding = tileAt(2, 1);
+  sliding.offsetX = -230;  // drawn over cell (0, 1) and past the grid's left edge
+  game.tiles.splice(game.tiles.end(), game.tiles, game.tiles.begin());
+  fake::state().pointerX = 125;
+  fake::state().pointerY = 200;
+  handlePointer();
+  EXPECT_EQ(game.hoverCol, 0);  // the resting tile earlier in the list wins over the sliding one
+  EXPECT_EQ(game.hoverRow, 1);
+  fake::state().pointerX = 25;
+  handlePointer();
+  EXPECT_EQ(game.hoverCol, 2);  // the sliding tile is found at its offset
+  EXPECT_EQ(game.hoverRow, 1);
+}
+
+TEST(HoverScan, ReadsTheYPositionOnlyForTilesWhoseColumnSpanHolds) {
+  makeBoard();
+  fake::state().pointerX = 300;
+  fake::state().pointerY = 200;
+  handlePointer();
+  // Tiles (0,0), (0,1), (1,0), (1,1) read x only; (2,0) reads x and y; (2,1) x and y and is found.
+  EXPECT_EQ(fake::state().pointerReads, 8);
+}
+
+enum class Mode { Idle, OnePick, Swapping, Turning };
+
+struct ModeCase {
+  const char* name;
+  Mode mode;
+  std::int64_t event;
+  bool overPick;      // the pointer is over the pending pick (One pick), else over tile T at (2, 1)
+  bool tHomeUpright;  // T stands home upright, AutoSnap on
+  // Expected afterwards:
+  std::int64_t tState;
+  std::int64_t swapping, rotationTarget;
+  bool slot0IsT, slot0IsPick, slot1IsT;
+  std::vector<Handle> sounds;
+  bool tLast;
+  std::int64_t phase;
+};
+
+class ModeTable : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(ModeTable, OneEventChangesFieldsSlotsListAndSounds) {
+  const ModeCase& c = GetParam();
+  makeBoard();
+  game.autoSnap = 1;
+  Tile& pick = tileAt(0, 0);
+  Tile& t = tileAt(2, 0);
+  if (c.tHomeUpright) t.angle = 0;
+  Tile& turner = tileAt(1, 1);
+  switch (c.mode) {
+    case Mode::Idle:
+      break;
+    case Mode::OnePick:
+      pick.state = Selected;
+      game.selection = {&pick, nullptr};
+      break;
+    case Mode::Swapping:
+      pick.state = turner.state = Selected;
+      game.selection = {&pick, &turner};
+      game.swapping = 1;
+      break;
+    case Mode::Turning:
+      game.selection = {&turner, nullptr};
+      game.rotationTarget = 180;
+      break;
+  }
+  if (c.overPick)
+    testing::pointAtCell(0, 0);
+  else
+    testing::pointAtCell(2, 0);
+  sendEvent(c.event);
+  handlePointer();  // takes the message from the system
+  handlePointer();  // fetches the event from the queue
+
+  EXPECT_EQ(t.state, c.tState);
+  EXPECT_EQ(game.swapping, c.swapping);
+  EXPECT_EQ(game.rotationTarget, c.rotationTarget);
+  EXPECT_EQ(game.selection[0] == &t, c.slot0IsT);
+  EXPECT_EQ(game.selection[0] == &pick, c.slot0IsPick);
+  EXPECT_EQ(game.selection[1] == &t, c.slot1IsT);
+  EXPECT_EQ(fake::soundsPlayed(), c.sounds);
+  EXPECT_EQ(&game.tiles.back() == &t, c.tLast);
+  EXPECT_EQ(game.phase, c.phase);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Play, ModeTable, ::testing::Values(
+    ModeCase{"IdleLeftPicks", Mode::Idle, LeftRelease, false, false,
+             Selected, 0, 0, true, false, false, {kClick}, false, Playing},
+    ModeCase{"IdleLeftOnHomeTileLocksIt", Mode::Idle, LeftRelease, false, true,
+             Locked, 0, 0, false, false, false, {kClick, kSnap}, false, Playing},
+    ModeCase{"IdleRightTurns", Mode::Idle, RightRelease, false, false,
+             Free, 0, 180, true, false, false, {kWoosh}, true, Playing},
+    ModeCase{"IdleClose", Mode::Idle, CloseRequest, false, false,
+             Free, 0, 0, false, false, false, {}, false, Quit},
+    ModeCase{"PickLeftStartsSwap", Mode::OnePick, LeftRelease, false, false,
+             Selected, 1, 0, false, true, true, {kClick, kSwap}, true, Playing},
+    ModeCase{"PickLeftOnHomeTileLocksAndKeepsPick", Mode::OnePick, LeftRelease, false, true,
+             Locked, 0, 0, false, true, false, {kClick, kSnap}, false, Playing},
+    ModeCase{"PickLeftOnPickUnpicks", Mode::OnePick, LeftRelease, true, false,
+             Free, 0, 0, false, false, false, {kClick}, false, Playing},
+    ModeCase{"PickRightTurnsAnotherTile", Mode::OnePick, RightRelease, false, false,
+             Free, 0, 180, true, false, false, {kWoosh}, true, Playing},
+    ModeCase{"PickClose", Mode::OnePick, CloseRequest, false, false,
+             Free, 0, 0, false, true, false, {}, false, Quit},
+    ModeCase{"SwappingDropsLeft", Mode::Swapping, LeftRelease, false, false,
+             Free, 1, 0, false, true, false, {}, false, Playing},
+    ModeCase{"SwappingDropsClose", Mode::Swapping, CloseRequest, false, false,
+             Free, 1, 0, false, true, false, {}, false, Playing},
+    ModeCase{"TurningDropsRight", Mode::Turning, RightRelease, false, false,
+             Free, 0, 180, false, false, false, {}, false, Playing},
+    ModeCase{"TurningDropsClose", Mode::Turning, CloseRequest, false, false,
+             Free, 0, 180, false, false, false, {}, false, Playing}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST(Picking, RightReleaseOnThePendingPickTurnsThatSameTile) {
+  makeBoard();
+  Tile& pick = tileAt(0, 0);
+  pick.state = Selected;
+  game.selection = {&pick, nullptr};
+  testing::pointAtCell(0, 0);
+  sendEvent(RightRelease);
+  handlePointer();
+  handlePointer();
+  EXPECT_EQ(pick.state, Free);
+  EXPECT_EQ(game.selection[0], &pick);
+  EXPECT_EQ(game.rotationTarget, 180);
+  EXPECT_EQ(&game.tiles.back(), &pick);
+}
+
+TEST(Picking, SwapMovesBothTilesToTheEndWithDirectionsTowardsEachOther) {
+  makeBoard();
+  Tile& a = tileAt(2, 0);
+  Tile& b = tileAt(0, 1);
+  a.state = Selected;
+  game.selection = {&a, nullptr};
+  testing::pointAtCell(0, 1);
+  sendEvent(LeftRelease);
+  handlePointer();
+  handlePointer();
+  auto last = game.tiles.rbegin();
+  EXPECT_EQ(&*last, &b);
+  EXPECT_EQ(&*std::next(last), &a);
+  EXPECT_EQ(std::make_pair(a.dirX, a.dirY), std::make_pair(std::int64_t{-1}, std::int64_t{1}));
+  EXPECT_EQ(std::make_pair(b.dirX, b.dirY), std::make_pair(std::int64_t{1}, std::int64_t{-1}));
+  EXPECT_EQ(game.tiles.size(), 6u);
+}
+
+TEST(Picking, ReleasesAwayFromEveryTileDoNothingButCloseStillQuits) {
+  makeBoard();
+  fake::state().pointerX = 5;
+  fake::state().pointerY = 5;
+  for (std::int64_t kind : {LeftRelease, RightRelease}) {
+    sendEvent(kind);
+    handlePointer();
+    handlePointer();
+  }
+  EXPECT_TRUE(fake::soundsPlayed().empty());
+  EXPECT_EQ(game.selection[0], nullptr);
+  sendEvent(CloseRequest);
+  handlePointer();
+  handlePointer();
+  EXPECT_EQ(game.phase, Quit);
+}
+
+TEST(Picking, InRangeIncludesBothEnds) {
+  EXPECT_TRUE(inRange(5, 5, 9));
+  EXPECT_TRUE(inRange(9, 5, 9));
+  EXPECT_FALSE(inRange(4, 5, 9));
+  EXPECT_FALSE(inRange(10, 5, 9));
+  EXPECT_TRUE(inRange(-3, -3, -3));
+}
+
+}  // namespace
+}  // namespace tv

@@ -1,0 +1,173 @@
+// The RIFF WAVE chunk walk on small good and broken files made here.
+#include "platform/wave_file.h"
+
+#include <gtest/gtest.h>
+
+#include "support/wave_writer.h"
+
+namespace tv {
+namespace {
+
+using test::Bytes;
+using test::RiffBuilder;
+using test::waveFormat;
+
+const Bytes Mono16 = waveFormat(1, 1, 22050, 16);
+const Bytes FourSamples = {1, 0, 2, 0, 3, 0, 4, 0};
+
+Bytes canonical() { return RiffBuilder().chunk("fmt ", Mono16).chunk("data", FourSamples).bytes(); }
+
+struct GoodCase {
+  const char* name;
+  Bytes file;
+  std::uint16_t channels;
+  std::uint16_t bits;
+  SampleFormat format;
+  std::size_t samplesAt;
+  std::size_t sampleBytes;
+};
+
+class GoodWaves : public ::testing::TestWithParam<GoodCase> {};
+
+TEST_P(GoodWaves, GiveTheFormatAndTheSamples) {
+  const GoodCase& c = GetParam();
+  WaveInfo info;
+  ASSERT_TRUE(parseWave(c.file.data(), c.file.size(), info));
+  EXPECT_EQ(info.channels, c.channels);
+  EXPECT_EQ(info.bitsPerSample, c.bits);
+  EXPECT_EQ(info.format, c.format);
+  EXPECT_EQ(info.samples, c.file.data() + c.samplesAt);
+  EXPECT_EQ(info.sampleBytes, c.sampleBytes);
+}
+
+Bytes extensible(std::uint16_t subFormat, std::uint16_t bits) {
+  Bytes fmt = waveFormat(0xFFFE, 2, 48000, bits);
+  Bytes extension = {22,
+                     0,
+                     static_cast<std::uint8_t>(bits),
+                     0,
+                     3,
+                     0,
+                     0,
+                     0,
+                     static_cast<std::uint8_t>(subFormat),
+                     static_cast<std::uint8_t>(subFormat >> 8)};
+  extension.resize(24, 0xAA);  // rest of the GUID
+  fmt.insert(fmt.end(), extension.begin(), extension.end());
+  return fmt;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GoodWaves,
+    ::testing::Values(
+        GoodCase{"Canonical", canonical(), 1, 16, SampleFormat::IntegerPcm, 44, 8},
+        GoodCase{
+            "EightBitStereo",
+            RiffBuilder().chunk("fmt ", waveFormat(1, 2, 8000, 8)).chunk("data", {128, 128, 0, 255}).bytes(),
+            2, 8, SampleFormat::IntegerPcm, 44, 4},
+        GoodCase{
+            "OddListChunkIsPaddedBeforeFormat",
+            RiffBuilder().chunk("LIST", {1, 2, 3}).chunk("fmt ", Mono16).chunk("data", FourSamples).bytes(),
+            1, 16, SampleFormat::IntegerPcm, 56, 8},
+        GoodCase{"DataBeforeFormatIsSkipped",
+                 RiffBuilder().chunk("data", {9, 9}).chunk("fmt ", Mono16).chunk("data", FourSamples).bytes(),
+                 1, 16, SampleFormat::IntegerPcm, 54, 8},
+        GoodCase{"LongerFormatChunk",
+                 RiffBuilder()
+                     .chunk("fmt ",
+                            [] {
+                              Bytes fmt = waveFormat(1, 1, 22050, 16);
+                              fmt.insert(fmt.end(), {0, 0});
+                              return fmt;
+                            }())
+                     .chunk("data", FourSamples)
+                     .bytes(),
+                 1, 16, SampleFormat::IntegerPcm, 46, 8},
+        GoodCase{"TrailingPartialFrameIsDropped",
+                 RiffBuilder().chunk("fmt ", Mono16).chunk("data", {1, 0, 2, 0, 3}).bytes(), 1, 16,
+                 SampleFormat::IntegerPcm, 44, 4},
+        GoodCase{"Float32",
+                 RiffBuilder().chunk("fmt ", waveFormat(3, 1, 44100, 32)).chunk("data", FourSamples).bytes(),
+                 1, 32, SampleFormat::FloatPcm, 44, 4 * 2},
+        GoodCase{"Pcm24",
+                 RiffBuilder().chunk("fmt ", waveFormat(1, 1, 44100, 24)).chunk("data", {1, 2, 3}).bytes(), 1,
+                 24, SampleFormat::IntegerPcm, 44, 3},
+        GoodCase{"ExtensiblePcm",
+                 RiffBuilder().chunk("fmt ", extensible(1, 16)).chunk("data", FourSamples).bytes(), 2, 16,
+                 SampleFormat::IntegerPcm, 68, 8}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BadCase {
+  const char* name;
+  Bytes file;
+};
+
+class BadWaves : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadWaves, AreRefusedAndLeaveInfoUntouched) {
+  const BadCase& c = GetParam();
+  WaveInfo info;
+  info.channels = 77;
+  EXPECT_FALSE(parseWave(c.file.data(), c.file.size(), info));
+  EXPECT_EQ(info.channels, 77);
+}
+
+Bytes truncated(Bytes file, std::size_t size) {
+  file.resize(size);
+  return file;
+}
+
+Bytes withId(Bytes file, std::size_t at, const char* id) {
+  for (int i = 0; i < 4; ++i) file[at + i] = static_cast<std::uint8_t>(id[i]);
+  return file;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadWaves,
+    ::testing::Values(
+        BadCase{"Empty", {}}, BadCase{"OnlyRiff", truncated(canonical(), 4)},
+        BadCase{"NotRiff", withId(canonical(), 0, "RIFX")},
+        BadCase{"NotWave", withId(canonical(), 8, "AVI ")}, BadCase{"NoChunks", RiffBuilder().bytes()},
+        BadCase{"NoDataChunk", RiffBuilder().chunk("fmt ", Mono16).bytes()},
+        BadCase{"NoFormatChunk", RiffBuilder().chunk("data", FourSamples).bytes()},
+        BadCase{"DataCutShort", truncated(canonical(), 50)},
+        BadCase{"HeaderCutShort", truncated(canonical(), 40)},
+        BadCase{"DataLengthPastTheEnd",
+                RiffBuilder().chunk("fmt ", Mono16).chunkClaiming("data", 9, FourSamples).bytes()},
+        BadCase{"ChunkLengthWouldOverflow", RiffBuilder()
+                                                .chunkClaiming("junk", 0xFFFFFFFF, {})
+                                                .chunk("fmt ", Mono16)
+                                                .chunk("data", FourSamples)
+                                                .bytes()},
+        BadCase{"FormatLengthPastTheEnd", RiffBuilder().chunkClaiming("fmt ", 1000, Mono16).bytes()},
+        BadCase{"ShortFormat", RiffBuilder()
+                                   .chunk("fmt ", Bytes(Mono16.begin(), Mono16.begin() + 14))
+                                   .chunk("data", FourSamples)
+                                   .bytes()},
+        BadCase{
+            "ZeroChannels",
+            RiffBuilder().chunk("fmt ", waveFormat(1, 0, 22050, 16, 2)).chunk("data", FourSamples).bytes()},
+        BadCase{
+            "ZeroBlockAlign",
+            RiffBuilder().chunk("fmt ", waveFormat(1, 1, 22050, 16, 0)).chunk("data", FourSamples).bytes()},
+        BadCase{
+            "MismatchedBlockAlign",
+            RiffBuilder().chunk("fmt ", waveFormat(1, 1, 22050, 16, 3)).chunk("data", FourSamples).bytes()},
+        BadCase{"ZeroRate",
+                RiffBuilder().chunk("fmt ", waveFormat(1, 1, 0, 16)).chunk("data", FourSamples).bytes()},
+        BadCase{
+            "Compressed",
+            RiffBuilder().chunk("fmt ", waveFormat(2, 1, 22050, 4, 256)).chunk("data", FourSamples).bytes()},
+        BadCase{
+            "TwelveBitPcm",
+            RiffBuilder().chunk("fmt ", waveFormat(1, 1, 22050, 12, 2)).chunk("data", FourSamples).bytes()},
+        BadCase{"Float64",
+                RiffBuilder().chunk("fmt ", waveFormat(3, 1, 22050, 64)).chunk("data", Bytes(8, 0)).bytes()},
+        BadCase{
+            "ShortExtensible",
+            RiffBuilder().chunk("fmt ", waveFormat(0xFFFE, 1, 22050, 16)).chunk("data", FourSamples).bytes()},
+        BadCase{"NoWholeFrame", RiffBuilder().chunk("fmt ", Mono16).chunk("data", {1}).bytes()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tv
