@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what building, playing and testing Tilvara need on Debian 12 (run as root).
+set -euo pipefail
+packages=(
+  g++ cmake make pkg-config
+  libsdl2-dev libsdl2-mixer-dev libgtk-3-dev libjpeg62-turbo-dev libstb-dev libx11-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth openbox xdotool wmctrl x11-utils imagemagick python3 python3-pil
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  apt-get update
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
