@@ -27,6 +27,8 @@ struct GoodCase {
   std::size_t sampleBytes;
 };
 
+void PrintTo(const GoodCase& c, std::ostream* out) { *out << c.name; }
+
 class GoodWaves : public ::testing::TestWithParam<GoodCase> {};
 
 TEST_P(GoodWaves, GiveTheFormatAndTheSamples) {
@@ -101,6 +103,8 @@ struct BadCase {
   const char* name;
   Bytes file;
 };
+
+void PrintTo(const BadCase& c, std::ostream* out) { *out << c.name; }
 
 class BadWaves : public ::testing::TestWithParam<BadCase> {};
 

@@ -1,0 +1,146 @@
+// Buttons, labels and check boxes at exact pixel rectangles in the dialog windows, and the events
+// they queue when the player uses them.
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "event_queue.h"
+#include "gtk_internal.h"
+#include "windows.h"
+
+namespace tv {
+namespace {
+
+struct Control {
+  GtkWidget* widget = nullptr;
+  Handle window = 0;
+  bool checkBox = false;
+};
+
+struct ControlState {
+  std::map<std::int64_t, Control> controls;
+  bool settingCheck = false;  // a check made by the program, which queues nothing
+};
+ControlState state;
+
+constexpr const char* kStyleClass = "tilvara-control";
+
+// The default theme pads buttons to well over 20 pixels high; this keeps the text's own size and
+// lets the rectangle the dialog asks for be the control's size.
+constexpr const char* kControlStyle = R"css(
+button.tilvara-control { min-height: 0; min-width: 0; padding: 0; }
+checkbutton.tilvara-control { min-height: 0; min-width: 0; padding: 0; }
+)css";
+
+gpointer idData(std::int64_t id) { return reinterpret_cast<gpointer>(static_cast<std::intptr_t>(id)); }
+std::int64_t idOf(gpointer data) { return static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(data)); }
+
+void queueControlEvent(GtkWidget* widget, std::int64_t id) {
+  auto it = state.controls.find(id);
+  if (it == state.controls.end() || it->second.widget != widget) return;
+  queueEvent({ControlEvent, it->second.window, id, 0});
+}
+
+void onClicked(GtkButton* button, gpointer data) { queueControlEvent(GTK_WIDGET(button), idOf(data)); }
+
+void onToggled(GtkToggleButton* box, gpointer data) {
+  if (!state.settingCheck) queueControlEvent(GTK_WIDGET(box), idOf(data));
+}
+
+void destroyControl(std::int64_t id) {
+  auto it = state.controls.find(id);
+  if (it == state.controls.end()) return;
+  GtkWidget* widget = it->second.widget;
+  state.controls.erase(it);
+  gtk_widget_destroy(widget);
+}
+
+// Puts the widget at its rectangle in the current window under the id; false (widget dropped) when
+// there is no window to put it in.
+bool placeControl(std::int64_t id, GtkWidget* widget, std::int64_t x, std::int64_t y, std::int64_t width,
+                  std::int64_t height, bool checkBox) {
+  Handle window = 0;
+  GtkWidget* layout = controlContainer(window);
+  if (layout == nullptr || width < 0 || height < 0) {
+    g_object_ref_sink(widget);
+    g_object_unref(widget);
+    return false;
+  }
+  destroyControl(id);
+  gtk_style_context_add_class(gtk_widget_get_style_context(widget), kStyleClass);
+  gtk_widget_set_size_request(widget, static_cast<gint>(width), static_cast<gint>(height));
+  gtk_layout_put(GTK_LAYOUT(layout), widget, static_cast<gint>(x), static_cast<gint>(y));
+  gtk_widget_show_all(widget);
+  state.controls[id] = Control{widget, window, checkBox};
+  return true;
+}
+
+// A label that never asks for more width than its control has: the layout gives each child its
+// minimum size, so a label that could not shrink would widen the control past its rectangle.
+GtkWidget* shrinkableLabel(const std::string& text) {
+  GtkWidget* label = gtk_label_new(text.c_str());
+  gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+  return label;
+}
+
+}  // namespace
+
+void installControlStyle() {
+  GtkCssProvider* provider = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(provider, kControlStyle, -1, nullptr);
+  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(provider),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(provider);
+}
+
+void forgetControlsOf(Handle window) {
+  std::erase_if(state.controls, [window](const auto& entry) { return entry.second.window == window; });
+}
+
+std::int64_t addButton(std::int64_t id, std::int64_t x, std::int64_t y, std::int64_t width,
+                       std::int64_t height, const std::string& text) {
+  if (!gtkStarted()) return 0;
+  GtkWidget* button = gtk_button_new();
+  gtk_container_add(GTK_CONTAINER(button), shrinkableLabel(text));
+  g_signal_connect(button, "clicked", G_CALLBACK(onClicked), idData(id));
+  return placeControl(id, button, x, y, width, height, false) ? 1 : 0;
+}
+
+std::int64_t addLabel(std::int64_t id, std::int64_t x, std::int64_t y, std::int64_t width,
+                      std::int64_t height, const std::string& text) {
+  if (!gtkStarted()) return 0;
+  GtkWidget* label = gtk_label_new(text.c_str());  // plain text: no mnemonic, no markup
+  gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+  gtk_label_set_yalign(GTK_LABEL(label), 0.0f);
+  gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+  gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
+  return placeControl(id, label, x, y, width, height, false) ? 1 : 0;
+}
+
+std::int64_t addCheckBox(std::int64_t id, std::int64_t x, std::int64_t y, std::int64_t width,
+                         std::int64_t height, const std::string& text, std::int64_t flags) {
+  if (!gtkStarted()) return 0;
+  GtkWidget* box = gtk_check_button_new();
+  GtkWidget* label = shrinkableLabel(text);
+  gtk_container_add(GTK_CONTAINER(box), label);
+  // Set after adding: a check button puts its own alignment on the label it is given.
+  gtk_label_set_xalign(GTK_LABEL(label), (flags & CheckBoxCentred) ? 0.5f : 0.0f);
+  g_signal_connect(box, "toggled", G_CALLBACK(onToggled), idData(id));
+  return placeControl(id, box, x, y, width, height, true) ? 1 : 0;
+}
+
+void setChecked(std::int64_t id, std::int64_t checked) {
+  auto it = state.controls.find(id);
+  if (it == state.controls.end() || !it->second.checkBox) return;
+  state.settingCheck = true;
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(it->second.widget), checked != 0);
+  state.settingCheck = false;
+}
+
+std::int64_t isChecked(std::int64_t id) {
+  auto it = state.controls.find(id);
+  if (it == state.controls.end() || !it->second.checkBox) return 0;
+  return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(it->second.widget)) ? 1 : 0;
+}
+
+}  // namespace tv

@@ -1,0 +1,30 @@
+// What the GTK window, control, event and file-dialog files share inside the platform layer.
+#pragma once
+#include <gtk/gtk.h>
+
+#include <cstdint>
+
+#include "handles.h"
+
+namespace tv {
+
+// True once GTK has been started on a display.
+bool gtkStarted();
+
+// The container of the window that controls go into, with that window's handle in window;
+// nullptr when the current window is gone or cannot hold controls.
+GtkWidget* controlContainer(Handle& window);
+
+// Forgets the controls that lived in the window (GTK destroys them with it).
+void forgetControlsOf(Handle window);
+
+// Lets buttons and check boxes be as small as the dialogs place them, text still whole.
+void installControlStyle();
+
+// The GTK window that has the keyboard focus, or nullptr.
+GtkWindow* activeGtkWindow();
+
+// Takes at most one system message, GTK's or the game window's, waiting up to timeoutMs for one.
+bool takeOneSystemMessage(std::int64_t timeoutMs);
+
+}  // namespace tv

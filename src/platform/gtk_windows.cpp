@@ -1,0 +1,321 @@
+// Top-level windows: GTK windows for the dialogs, the SDL game window through the bridge; exact
+// client sizes, frame hints the window manager reads, centring, and the events their frames report.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "event_queue.h"
+#include "gtk_internal.h"
+#include "sdl_bridge.h"
+#include "windows.h"
+
+namespace tv {
+namespace {
+
+struct DialogWindow {
+  GtkWidget* window = nullptr;
+  GtkWidget* layout = nullptr;
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+  bool placed = false;  // a frame position has been seen, so the next different one is a move
+  gint x = 0;
+  gint y = 0;
+};
+
+struct FrameExtents {
+  long left = 0, right = 0, top = 0, bottom = 0;
+};
+
+struct Rect {
+  std::int64_t x = 0, y = 0, width = 0, height = 0;
+};
+
+struct WindowState {
+  std::map<Handle, DialogWindow> dialogs;
+  std::set<Handle> gameWindows;
+  // Far above every control id, so the dialogs can tell a window from a control by value alone.
+  Handle nextHandle = 0x10000;
+  Handle current = 0;
+  std::map<std::int64_t, FrameExtents> extentsByStyle;  // the window manager's last answer per style
+};
+WindowState state;
+
+gpointer handleData(Handle handle) { return reinterpret_cast<gpointer>(static_cast<std::intptr_t>(handle)); }
+Handle handleOf(gpointer data) { return static_cast<Handle>(reinterpret_cast<std::intptr_t>(data)); }
+
+gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data) {
+  queueEvent({CloseRequest, handleOf(data), 0, 0});
+  return TRUE;  // the program decides whether the window goes
+}
+
+// Tracks the frame's position from the moment the window is on the screen; every later change of
+// it is a move. The window manager's own placement while mapping is not one.
+void trackPosition(GtkWidget* widget, gpointer data, bool mapping) {
+  auto it = state.dialogs.find(handleOf(data));
+  if (it == state.dialogs.end()) return;
+  gint x = 0;
+  gint y = 0;
+  gdk_window_get_root_origin(gtk_widget_get_window(widget), &x, &y);
+  DialogWindow& dialog = it->second;
+  if (!mapping && dialog.placed && (x != dialog.x || y != dialog.y))
+    queueEvent({WindowMoved, it->first, 0, 0});
+  dialog.placed = dialog.placed || mapping;
+  dialog.x = x;
+  dialog.y = y;
+}
+
+gboolean onMap(GtkWidget* widget, GdkEvent*, gpointer data) {
+  trackPosition(widget, data, true);
+  return FALSE;
+}
+
+gboolean onConfigure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
+  trackPosition(widget, data, false);
+  return FALSE;
+}
+
+gboolean onFocusIn(GtkWidget*, GdkEventFocus*, gpointer data) {
+  queueEvent({WindowActivated, handleOf(data), 0, 0});
+  return FALSE;
+}
+
+gboolean onButtonPress(GtkWidget* layout, GdkEventButton* event, gpointer data) {
+  if (event->window != gtk_layout_get_bin_window(GTK_LAYOUT(layout))) return FALSE;
+  if (event->type == GDK_2BUTTON_PRESS && event->button == GDK_BUTTON_PRIMARY)
+    queueEvent({LeftDoubleClick, handleOf(data), 0, 0});
+  return FALSE;
+}
+
+gboolean onButtonRelease(GtkWidget* layout, GdkEventButton* event, gpointer data) {
+  auto it = state.dialogs.find(handleOf(data));
+  if (it == state.dialogs.end()) return FALSE;
+  // Releases on a button or check box belong to that control, not to the window; and the implicit
+  // grab delivers releases from anywhere, of which only those over the client area count.
+  if (event->window != gtk_layout_get_bin_window(GTK_LAYOUT(layout))) return FALSE;
+  const DialogWindow& dialog = it->second;
+  if (event->x < 0 || event->y < 0 || event->x >= dialog.width || event->y >= dialog.height) return FALSE;
+  if (event->button == GDK_BUTTON_PRIMARY) queueEvent({LeftRelease, it->first, 0, 0});
+  if (event->button == GDK_BUTTON_SECONDARY) queueEvent({RightRelease, it->first, 0, 0});
+  return FALSE;
+}
+
+std::optional<FrameExtents> readFrameExtents(Display* display, Window window) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  Atom property = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+  if (XGetWindowProperty(display, window, property, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after,
+                         &data) != Success)
+    return std::nullopt;
+  std::optional<FrameExtents> extents;
+  if (data != nullptr && type == XA_CARDINAL && format == 32 && count == 4) {
+    const long* values = reinterpret_cast<const long*>(data);
+    extents = FrameExtents{values[0], values[1], values[2], values[3]};
+  }
+  if (data != nullptr) XFree(data);
+  return extents;
+}
+
+// The frame the window manager will put around this realized, still unmapped window. Asking before
+// the window is shown lets it appear at its centred place at once instead of jumping there.
+FrameExtents askFrameExtents(GtkWidget* window, std::int64_t style) {
+  const FrameExtents known = state.extentsByStyle[style];
+  GdkWindow* gdkWindow = gtk_widget_get_window(window);
+  if (!GDK_IS_X11_WINDOW(gdkWindow)) return known;
+  GdkScreen* screen = gdk_window_get_screen(gdkWindow);
+  if (!gdk_x11_screen_supports_net_wm_hint(screen,
+                                           gdk_atom_intern_static_string("_NET_REQUEST_FRAME_EXTENTS")))
+    return known;
+
+  Display* display = GDK_WINDOW_XDISPLAY(gdkWindow);
+  Window xid = GDK_WINDOW_XID(gdkWindow);
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.display = display;
+  request.xclient.window = xid;
+  request.xclient.message_type = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+  request.xclient.format = 32;
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &request);
+  XFlush(display);
+
+  // The answer is a property set on our window; a window manager that never answers costs at most
+  // this bounded wait, and the last answer stands in for it.
+  const gint64 deadline = g_get_monotonic_time() + 500 * G_TIME_SPAN_MILLISECOND;
+  do {
+    if (std::optional<FrameExtents> extents = readFrameExtents(display, xid)) {
+      state.extentsByStyle[style] = *extents;
+      return *extents;
+    }
+    g_usleep(2 * G_TIME_SPAN_MILLISECOND);
+  } while (g_get_monotonic_time() < deadline);
+  return known;
+}
+
+Rect primaryScreen() {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor == nullptr) return {};
+  GdkRectangle area{};
+  gdk_monitor_get_geometry(monitor, &area);
+  return {area.x, area.y, area.width, area.height};
+}
+
+// The outer frame of whichever of the program's windows has the keyboard focus.
+std::optional<Rect> activeFrame() {
+  if (GtkWindow* active = activeGtkWindow()) {
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(active)), &frame);
+    return Rect{frame.x, frame.y, frame.width, frame.height};
+  }
+  for (Handle game : state.gameWindows) {
+    Rect frame;
+    if (sdlWindowActive(game) && sdlWindowFrame(game, frame.x, frame.y, frame.width, frame.height))
+      return frame;
+  }
+  return std::nullopt;
+}
+
+std::int64_t centredOnScreen(std::int64_t screenStart, std::int64_t screenSize, std::int64_t outerSize) {
+  return screenStart + (screenSize - std::min(screenSize, outerSize)) / 2;
+}
+
+// Where the outer frame's top-left corner goes for the style.
+void framePosition(std::int64_t style, const std::optional<Rect>& active, std::int64_t outerWidth,
+                   std::int64_t outerHeight, std::int64_t& x, std::int64_t& y) {
+  if ((style & CentreOnActiveWindow) && active) {
+    x = std::max<std::int64_t>(0, active->x + (active->width - outerWidth) / 2);
+    y = std::max<std::int64_t>(0, active->y + (active->height - outerHeight) / 2);
+  } else if (style & (CentreOnScreen | CentreOnActiveWindow)) {
+    // With none of the program's windows active, the screen's centre is as good a place as any.
+    const Rect screen = primaryScreen();
+    x = centredOnScreen(screen.x, screen.width, outerWidth);
+    y = centredOnScreen(screen.y, screen.height, outerHeight);
+  }
+}
+
+// Motif hints: never minimise or maximise; the window menu and close box only with CloseBox.
+void setFrameHints(GdkWindow* window, std::int64_t width, std::int64_t height, std::int64_t style) {
+  const bool closeBox = style & CloseBox;
+  gdk_window_set_decorations(
+      window, GdkWMDecoration(GDK_DECOR_BORDER | GDK_DECOR_TITLE | (closeBox ? GDK_DECOR_MENU : 0)));
+  gdk_window_set_functions(window, GdkWMFunction(GDK_FUNC_MOVE | (closeBox ? GDK_FUNC_CLOSE : 0)));
+  // GTK sets these itself while showing, but the window manager must see them when it is asked
+  // for the frame, which is earlier.
+  GdkGeometry size{};
+  size.min_width = size.max_width = static_cast<gint>(width);
+  size.min_height = size.max_height = static_cast<gint>(height);
+  gdk_window_set_geometry_hints(window, &size, GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+}
+
+// GTK sends its requests when its main loop next runs; while the game window's messages keep the
+// loop busy that can be a while, so a window shown or destroyed must not wait for it.
+void flushRequests() {
+  if (GdkDisplay* display = gdk_display_get_default()) gdk_display_flush(display);
+}
+
+Handle makeGameWindow(std::int64_t width, std::int64_t height, const std::string& title, std::int64_t style) {
+  const Handle handle = state.nextHandle++;
+  if (!sdlMakeWindow(handle, width, height, title, style)) return 0;
+  state.gameWindows.insert(handle);
+  state.current = handle;
+  return handle;
+}
+
+}  // namespace
+
+Handle makeWindow(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
+                  const std::string& title, std::int64_t style) {
+  if (width <= 0 || height <= 0 || width > G_MAXSHORT || height > G_MAXSHORT) return 0;
+  if (sdlWantsWindow()) return makeGameWindow(width, height, title, style);
+  if (!gtkStarted()) return 0;
+
+  const std::optional<Rect> active = activeFrame();
+  const Handle handle = state.nextHandle++;
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), title.c_str());
+  gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+  gtk_window_set_deletable(GTK_WINDOW(window), (style & CloseBox) != 0);
+
+  // A layout has exactly the size asked of it whatever its children need, and clips those that
+  // reach past its edge, so the client area never grows to fit a control.
+  GtkWidget* layout = gtk_layout_new(nullptr, nullptr);
+  gtk_widget_set_size_request(layout, static_cast<gint>(width), static_cast<gint>(height));
+  gtk_widget_add_events(layout, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
+  gtk_container_add(GTK_CONTAINER(window), layout);
+  gtk_widget_show(layout);
+
+  g_signal_connect(window, "delete-event", G_CALLBACK(onDelete), handleData(handle));
+  g_signal_connect(window, "map-event", G_CALLBACK(onMap), handleData(handle));
+  g_signal_connect(window, "configure-event", G_CALLBACK(onConfigure), handleData(handle));
+  g_signal_connect(window, "focus-in-event", G_CALLBACK(onFocusIn), handleData(handle));
+  g_signal_connect(layout, "button-press-event", G_CALLBACK(onButtonPress), handleData(handle));
+  g_signal_connect(layout, "button-release-event", G_CALLBACK(onButtonRelease), handleData(handle));
+
+  gtk_widget_realize(window);
+  setFrameHints(gtk_widget_get_window(window), width, height, style);
+  const FrameExtents frame = askFrameExtents(window, style);
+  framePosition(style, active, width + frame.left + frame.right, height + frame.top + frame.bottom, x, y);
+  gtk_window_move(GTK_WINDOW(window), static_cast<gint>(x), static_cast<gint>(y));
+
+  state.dialogs[handle] = DialogWindow{window, layout, width, height};
+  state.current = handle;
+  gtk_widget_show(window);
+  gtk_window_present(GTK_WINDOW(window));
+  flushRequests();
+  return handle;
+}
+
+void disposeWindow(Handle window) {
+  if (state.gameWindows.erase(window) != 0) {
+    sdlDisposeWindow(window);
+  } else if (auto it = state.dialogs.find(window); it != state.dialogs.end()) {
+    forgetControlsOf(window);
+    GtkWidget* widget = it->second.window;
+    state.dialogs.erase(it);
+    gtk_widget_destroy(widget);
+    flushRequests();
+  } else {
+    return;
+  }
+  if (state.current == window) state.current = 0;
+  removeWindowEvents(window);
+}
+
+void focusWindow(Handle window) {
+  if (state.gameWindows.contains(window)) {
+    sdlFocusWindow(window);
+  } else if (auto it = state.dialogs.find(window); it != state.dialogs.end()) {
+    gtk_window_present(GTK_WINDOW(it->second.window));
+  }
+}
+
+void stopWindows() {
+  while (!state.dialogs.empty()) disposeWindow(state.dialogs.begin()->first);
+  while (!state.gameWindows.empty()) disposeWindow(*state.gameWindows.begin());
+  state.current = 0;
+}
+
+GtkWidget* controlContainer(Handle& window) {
+  auto it = state.dialogs.find(state.current);
+  if (it == state.dialogs.end()) return nullptr;
+  window = it->first;
+  return it->second.layout;
+}
+
+GtkWindow* activeGtkWindow() {
+  for (const auto& [handle, dialog] : state.dialogs)
+    if (gtk_window_is_active(GTK_WINDOW(dialog.window))) return GTK_WINDOW(dialog.window);
+  return nullptr;
+}
+
+}  // namespace tv

@@ -1,0 +1,30 @@
+// The JPEG decoder over bytes already in memory; used by the image facility and by fuzzing.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tv {
+
+// The largest picture decoded, in pixels as the file's header states them. At 3 bytes a pixel the
+// decoded picture then needs at most 360 MB, which covers the 100-megapixel sensors of
+// medium-format cameras while refusing headers that would exhaust memory.
+constexpr std::int64_t MaxPicturePixels = 120'000'000;
+
+// The largest picture file read; it is held whole in memory while it is decoded.
+constexpr std::int64_t MaxPictureFileBytes = std::int64_t{256} << 20;
+
+// A decoded picture: tightly packed 8-bit RGB rows, top to bottom.
+struct RgbPicture {
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+  std::unique_ptr<std::uint8_t[]> pixels;
+};
+
+// Decodes a whole JPEG file at full size and stands it upright as its EXIF orientation says.
+// False with a short reason for the player (a clause such as "the picture is damaged (...).", to follow the
+// file's name) when the bytes are no JPEG, the decoder stops, the picture is too large or memory runs out.
+bool decodeJpeg(const std::uint8_t* bytes, std::size_t size, RgbPicture& picture, std::string& reason);
+
+}  // namespace tv

@@ -1,0 +1,64 @@
+// What the SDL pieces of the platform share: the game window, the screen's batched drawing and
+// back-buffer copy, and the sprites' pixels. Used only by src/platform/sdl_*.cpp.
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "handles.h"
+
+namespace tv::sdl {
+
+// --- The game window (sdl_window.cpp) ---
+
+// The game window, or nullptr while there is none.
+SDL_Window* gameWindow();
+
+// The handle the game knows the game window by; 0 while there is none.
+Handle gameWindowHandle();
+
+// True when SDL runs on one of its headless video drivers (offscreen, dummy), as the tests do.
+bool headlessVideo();
+
+// --- The screen (sdl_screen.cpp) ---
+
+// The screen's renderer, drawing into the back buffer; nullptr while no screen is attached.
+SDL_Renderer* screenRenderer();
+std::int64_t screenWidth();
+std::int64_t screenHeight();
+
+// Queues one textured quad into the back buffer; consecutive quads of one texture are drawn together.
+void drawQuad(SDL_Texture* texture, const SDL_Vertex (&corners)[4]);
+
+// Draws the queued quads now: before anything else touches the back buffer or a texture in use.
+void flushQuads();
+
+// The back buffer as 0xAARRGGBB rows of screenWidth() pixels, read back from the renderer when it
+// was drawn into since the last read; nullptr without a screen. Writers call backBufferWritten.
+std::uint32_t* backBufferPixels();
+
+// Puts the pixels of backBufferPixels() into the renderer's back buffer.
+void backBufferWritten();
+
+// Shows the back buffer again, as when the system asks the window to repaint.
+void presentAgain();
+
+// --- Sprites (sdl_sprites.cpp) ---
+
+// A sprite's own pixels, 0x00RRGGBB rows of width pixels.
+struct SpritePixels {
+  std::uint32_t* pixels = nullptr;
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+};
+
+// The pixels of the sprite named by the handle or fixed number; false when it names none.
+bool spritePixels(Handle sprite, SpritePixels& out);
+
+// Makes the drawn sprite show its changed pixels, with transparency recomputed from its key colour.
+void spritePixelsWritten(Handle sprite);
+
+// Releases every sprite and texture; called before the renderer goes.
+void releaseSprites();
+
+}  // namespace tv::sdl

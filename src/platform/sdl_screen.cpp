@@ -1,0 +1,194 @@
+// The 2D screen on SDL's renderer: an off-screen back buffer, batched sprite quads, presenting,
+// and a CPU copy of the back buffer for cutting sprites and drawing boxes and pictures.
+#include <SDL.h>
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "screen.h"
+#include "screen_readback.h"
+#include "sdl_bridge.h"
+#include "sdl_internal.h"
+
+namespace tv {
+namespace {
+
+struct ScreenState {
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* backBuffer = nullptr;
+  SDL_Rect place{0, 0, 0, 0};  // where the back buffer shows in the window's client area
+
+  // Quads waiting to be drawn, all of one texture.
+  SDL_Texture* batchTexture = nullptr;
+  std::vector<SDL_Vertex> vertices;
+  std::vector<int> indices;
+
+  // The back buffer's pixels as last read back or drawn on the CPU; valid until the next GPU draw.
+  std::vector<std::uint32_t> copy;
+  bool copyValid = false;
+};
+ScreenState screen;
+
+// On a real display the accelerated renderer, preferring OpenGL; SDL's headless drivers used by the
+// tests may only have the software renderer.
+SDL_Renderer* makeRenderer(SDL_Window* window) {
+  const Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE;
+  int index = -1;
+  if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+      SDL_RendererInfo info;
+      if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::strcmp(info.name, "opengl") == 0) index = i;
+    }
+  }
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, index, flags);
+  if (!renderer && index != -1) renderer = SDL_CreateRenderer(window, -1, flags);
+  if (!renderer && sdl::headlessVideo()) {
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  }
+  return renderer;
+}
+
+void showBackBuffer() {
+  SDL_SetRenderTarget(screen.renderer, nullptr);
+  SDL_SetRenderDrawColor(screen.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(screen.renderer);
+  SDL_RenderCopy(screen.renderer, screen.backBuffer, nullptr, &screen.place);
+  SDL_RenderPresent(screen.renderer);
+  SDL_SetRenderTarget(screen.renderer, screen.backBuffer);
+}
+
+}  // namespace
+
+namespace sdl {
+
+SDL_Renderer* screenRenderer() { return screen.renderer; }
+std::int64_t screenWidth() { return screen.place.w; }
+std::int64_t screenHeight() { return screen.place.h; }
+
+void drawQuad(SDL_Texture* texture, const SDL_Vertex (&corners)[4]) {
+  if (texture != screen.batchTexture) {
+    flushQuads();
+    screen.batchTexture = texture;
+  }
+  int first = static_cast<int>(screen.vertices.size());
+  screen.vertices.insert(screen.vertices.end(), corners, corners + 4);
+  for (int corner : {0, 1, 2, 0, 2, 3}) screen.indices.push_back(first + corner);
+  screen.copyValid = false;
+}
+
+void flushQuads() {
+  if (!screen.vertices.empty()) {
+    SDL_RenderGeometry(screen.renderer, screen.batchTexture, screen.vertices.data(),
+                       static_cast<int>(screen.vertices.size()), screen.indices.data(),
+                       static_cast<int>(screen.indices.size()));
+    screen.vertices.clear();
+    screen.indices.clear();
+  }
+  screen.batchTexture = nullptr;
+}
+
+std::uint32_t* backBufferPixels() {
+  if (!screen.renderer) return nullptr;
+  if (!screen.copyValid) {
+    flushQuads();
+    if (SDL_RenderReadPixels(screen.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, screen.copy.data(),
+                             screen.place.w * 4) != 0) {
+      return nullptr;
+    }
+    screen.copyValid = true;
+  }
+  return screen.copy.data();
+}
+
+void backBufferWritten() {
+  if (!screen.renderer || !screen.copyValid) return;
+  flushQuads();
+  SDL_UpdateTexture(screen.backBuffer, nullptr, screen.copy.data(), screen.place.w * 4);
+}
+
+void presentAgain() {
+  if (screen.renderer) showBackBuffer();
+}
+
+}  // namespace sdl
+
+bool attachScreen(Handle window, std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height) {
+  if (screen.renderer || !sdlOwnsWindow(window) || width <= 0 || height <= 0 || width > 16384 ||
+      height > 16384 || x < -16384 || y < -16384 || x > 16384 || y > 16384) {
+    return false;
+  }
+  SDL_Renderer* renderer = makeRenderer(sdl::gameWindow());
+  if (!renderer) return false;
+  SDL_Texture* backBuffer = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                              static_cast<int>(width), static_cast<int>(height));
+  if (!backBuffer) {
+    SDL_DestroyRenderer(renderer);
+    return false;
+  }
+  try {
+    screen.copy.assign(static_cast<std::size_t>(width * height), 0);
+  } catch (const std::bad_alloc&) {
+    SDL_DestroyTexture(backBuffer);
+    SDL_DestroyRenderer(renderer);
+    return false;
+  }
+  SDL_SetTextureBlendMode(backBuffer, SDL_BLENDMODE_NONE);
+  screen.renderer = renderer;
+  screen.backBuffer = backBuffer;
+  screen.place = {static_cast<int>(x), static_cast<int>(y), static_cast<int>(width),
+                  static_cast<int>(height)};
+  SDL_SetRenderTarget(renderer, backBuffer);
+  fillScreen(Black);
+  return true;
+}
+
+void stopScreen() {
+  if (!screen.renderer) return;
+  endDrawing();
+  screen.vertices.clear();
+  screen.indices.clear();
+  screen.batchTexture = nullptr;
+  sdl::releaseSprites();
+  SDL_DestroyTexture(screen.backBuffer);
+  SDL_DestroyRenderer(screen.renderer);
+  screen = ScreenState{};
+}
+
+void fillScreen(Colour colour) {
+  if (!screen.renderer) return;
+  sdl::flushQuads();
+  SDL_SetRenderDrawColor(screen.renderer, colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF, 255);
+  SDL_RenderClear(screen.renderer);
+  screen.copyValid = false;
+}
+
+std::int64_t presentFrame() {
+  if (!screen.renderer) return 0;
+  sdl::flushQuads();
+  showBackBuffer();
+  return 1;
+}
+
+bool readBackBuffer(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
+                    std::vector<Colour>& colours) {
+  if (!screen.renderer || x < 0 || y < 0 || width <= 0 || height <= 0 || width > screen.place.w - x ||
+      height > screen.place.h - y) {
+    return false;
+  }
+  sdl::flushQuads();
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * height));
+  SDL_Rect rect{static_cast<int>(x), static_cast<int>(y), static_cast<int>(width), static_cast<int>(height)};
+  if (SDL_RenderReadPixels(screen.renderer, &rect, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                           static_cast<int>(width) * 4) != 0) {
+    return false;
+  }
+  colours.resize(pixels.size());
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    std::uint32_t p = pixels[i];
+    colours[i] = static_cast<Colour>(((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16));
+  }
+  return true;
+}
+
+}  // namespace tv

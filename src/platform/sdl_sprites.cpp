@@ -1,0 +1,364 @@
+// Sprites on SDL's renderer: each keeps its pixels on the CPU and lives in shared atlas textures
+// twice, opaque for drawSprite and with its key colour cut out for drawSpriteKeyed, so that a whole
+// board of tiles is drawn with a handful of draw calls.
+#include <SDL.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <new>
+#include <unordered_map>
+#include <vector>
+
+#include "screen.h"
+#include "sdl_internal.h"
+
+namespace tv {
+namespace {
+
+constexpr int AtlasSize = 2048;
+constexpr int Gap = 1;  // transparent texels between neighbours, so turned sprites never sample them
+constexpr std::int64_t FirstHandle = std::int64_t{1} << 32;
+constexpr std::uint32_t Opaque = 0xFF000000u;
+
+// One texture with a CPU copy that is uploaded, changed rows only, before its next draw.
+struct Page {
+  SDL_Texture* texture = nullptr;
+  int width = 0;
+  int height = 0;
+  bool shared = false;  // an atlas filled shelf by shelf, or the texture of one large sprite
+  int shelfX = 0;
+  int shelfY = 0;
+  int shelfHeight = 0;
+  std::vector<std::uint32_t> texels;
+  int dirtyTop = INT_MAX;
+  int dirtyBottom = -1;
+};
+
+struct Place {
+  int page = -1;
+  int x = 0;
+  int y = 0;
+};
+
+struct Sprite {
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+  std::vector<std::uint32_t> pixels;  // 0x00RRGGBB
+  std::uint32_t key = 0;
+  float cosine = 1;
+  float sine = 0;
+  Place opaque;
+  Place keyed;
+};
+
+struct SpriteStore {
+  std::vector<Page> pages;
+  std::vector<Sprite> made;                           // handle FirstHandle + index
+  std::unordered_map<std::int64_t, Sprite> numbered;  // fixed numbers chosen by the program
+};
+SpriteStore store;
+
+std::uint32_t pixelOf(Colour colour) {
+  return static_cast<std::uint32_t>(((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF));
+}
+
+Sprite* findSprite(Handle handle) {
+  if (handle >= FirstHandle) {
+    std::int64_t index = handle - FirstHandle;
+    return index < static_cast<std::int64_t>(store.made.size()) ? &store.made[index] : nullptr;
+  }
+  auto found = store.numbered.find(handle);
+  return found == store.numbered.end() ? nullptr : &found->second;
+}
+
+int maxTextureSide() {
+  SDL_RendererInfo info;
+  int side = 16384;
+  if (SDL_GetRendererInfo(sdl::screenRenderer(), &info) == 0) {
+    if (info.max_texture_width > 0) side = std::min(side, info.max_texture_width);
+    if (info.max_texture_height > 0) side = std::min(side, info.max_texture_height);
+  }
+  return side;
+}
+
+int newPage(int width, int height, bool shared) {
+  Page page;
+  page.width = width;
+  page.height = height;
+  page.shared = shared;
+  try {
+    page.texels.assign(static_cast<std::size_t>(width) * height, 0);
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  page.texture = SDL_CreateTexture(sdl::screenRenderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                   width, height);
+  if (!page.texture) return -1;
+  SDL_SetTextureBlendMode(page.texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(page.texture, SDL_ScaleModeNearest);
+  page.dirtyTop = 0;
+  page.dirtyBottom = height - 1;
+  for (std::size_t i = 0; i < store.pages.size(); ++i) {
+    if (!store.pages[i].texture) {
+      store.pages[i] = std::move(page);
+      return static_cast<int>(i);
+    }
+  }
+  store.pages.push_back(std::move(page));
+  return static_cast<int>(store.pages.size()) - 1;
+}
+
+bool fitOnShelf(Page& page, int width, int height, Place& place, int index) {
+  if (page.shelfX + width > page.width) {
+    page.shelfY += page.shelfHeight;
+    page.shelfX = 0;
+    page.shelfHeight = 0;
+  }
+  if (page.shelfX + width > page.width || page.shelfY + height > page.height) return false;
+  place = {index, page.shelfX, page.shelfY};
+  page.shelfX += width;
+  page.shelfHeight = std::max(page.shelfHeight, height);
+  return true;
+}
+
+// Small sprites share atlas pages; one that would crowd an atlas gets a texture of its own.
+bool findPlace(std::int64_t width, std::int64_t height, Place& place) {
+  int side = std::min(AtlasSize, maxTextureSide());
+  if (width + Gap > side / 2 || height + Gap > side / 2) {
+    if (width > maxTextureSide() || height > maxTextureSide()) return false;
+    int page = newPage(static_cast<int>(width), static_cast<int>(height), false);
+    place = {page, 0, 0};
+    return page >= 0;
+  }
+  int w = static_cast<int>(width) + Gap;
+  int h = static_cast<int>(height) + Gap;
+  for (int i = static_cast<int>(store.pages.size()) - 1; i >= 0; --i) {
+    Page& page = store.pages[i];
+    if (page.texture && page.shared) {
+      if (fitOnShelf(page, w, h, place, i)) return true;
+      break;
+    }
+  }
+  int page = newPage(side, side, true);
+  return page >= 0 && fitOnShelf(store.pages[page], w, h, place, page);
+}
+
+void freePlace(const Place& place) {
+  if (place.page < 0) return;
+  Page& page = store.pages[place.page];
+  if (page.shared) return;  // atlas space is not reused; sprites are made once, at set-up
+  SDL_DestroyTexture(page.texture);
+  page = Page{};
+}
+
+// Writes one variant of the sprite into its page: every texel opaque, or the key colour cut out.
+void writeVariant(const Sprite& sprite, const Place& place, bool keyed) {
+  Page& page = store.pages[place.page];
+  for (std::int64_t row = 0; row < sprite.height; ++row) {
+    const std::uint32_t* from = sprite.pixels.data() + row * sprite.width;
+    std::uint32_t* to = page.texels.data() + (place.y + row) * page.width + place.x;
+    for (std::int64_t column = 0; column < sprite.width; ++column) {
+      std::uint32_t pixel = from[column];
+      to[column] = keyed && pixel == sprite.key ? 0 : Opaque | pixel;
+    }
+  }
+  page.dirtyTop = std::min(page.dirtyTop, place.y);
+  page.dirtyBottom = std::max(page.dirtyBottom, place.y + static_cast<int>(sprite.height) - 1);
+}
+
+void writeSprite(const Sprite& sprite, bool opaqueToo) {
+  // Quads already queued show the sprite as it was.
+  sdl::flushQuads();
+  if (opaqueToo) writeVariant(sprite, sprite.opaque, false);
+  writeVariant(sprite, sprite.keyed, true);
+}
+
+void uploadPage(Page& page) {
+  if (page.dirtyBottom < page.dirtyTop) return;
+  SDL_Rect rows{0, page.dirtyTop, page.width, page.dirtyBottom - page.dirtyTop + 1};
+  SDL_UpdateTexture(page.texture, &rows,
+                    page.texels.data() + static_cast<std::size_t>(page.dirtyTop) * page.width,
+                    page.width * 4);
+  page.dirtyTop = INT_MAX;
+  page.dirtyBottom = -1;
+}
+
+// A black sprite with key colour black, placed in the atlas; false when it cannot be made.
+bool makeSprite(Sprite& sprite, std::int64_t width, std::int64_t height) {
+  if (!sdl::screenRenderer() || width <= 0 || height <= 0 || width > maxTextureSide() ||
+      height > maxTextureSide()) {
+    return false;
+  }
+  try {
+    sprite.pixels.assign(static_cast<std::size_t>(width * height), 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  sprite.width = width;
+  sprite.height = height;
+  if (!findPlace(width, height, sprite.opaque)) return false;
+  if (!findPlace(width, height, sprite.keyed)) {
+    freePlace(sprite.opaque);
+    return false;
+  }
+  return true;
+}
+
+void dropSprite(Sprite& sprite) {
+  freePlace(sprite.opaque);
+  freePlace(sprite.keyed);
+  sprite = Sprite{};
+}
+
+// The turned quad about the sprite's exact centre; at quarter turns the corners land on whole
+// pixels, so the sprite covers the pixels it covers unturned.
+std::int64_t drawPlaced(Handle handle, std::int64_t x, std::int64_t y, bool keyed, std::int64_t intensity) {
+  Sprite* sprite = findSprite(handle);
+  if (!sprite || !sdl::screenRenderer()) return 0;
+  if (x >= sdl::screenWidth() || y >= sdl::screenHeight() || x + sprite->width <= 0 ||
+      y + sprite->height <= 0) {
+    return 0;
+  }
+  const Place& place = keyed ? sprite->keyed : sprite->opaque;
+  Page& page = store.pages[place.page];
+  uploadPage(page);
+  if (intensity <= 0) return 1;
+
+  float halfWidth = static_cast<float>(sprite->width) / 2;
+  float halfHeight = static_cast<float>(sprite->height) / 2;
+  float centreX = static_cast<float>(x) + halfWidth;
+  float centreY = static_cast<float>(y) + halfHeight;
+  float left = static_cast<float>(place.x) / static_cast<float>(page.width);
+  float top = static_cast<float>(place.y) / static_cast<float>(page.height);
+  float right = static_cast<float>(place.x + sprite->width) / static_cast<float>(page.width);
+  float bottom = static_cast<float>(place.y + sprite->height) / static_cast<float>(page.height);
+  const float corners[4][4] = {{-halfWidth, -halfHeight, left, top},
+                               {halfWidth, -halfHeight, right, top},
+                               {halfWidth, halfHeight, right, bottom},
+                               {-halfWidth, halfHeight, left, bottom}};
+  SDL_Color colour{255, 255, 255, static_cast<Uint8>(std::min<std::int64_t>(intensity, 255))};
+  SDL_Vertex quad[4];
+  for (int i = 0; i < 4; ++i) {
+    float dx = corners[i][0];
+    float dy = corners[i][1];
+    quad[i].position = {centreX + dx * sprite->cosine - dy * sprite->sine,
+                        centreY + dx * sprite->sine + dy * sprite->cosine};
+    quad[i].color = colour;
+    quad[i].tex_coord = {corners[i][2], corners[i][3]};
+  }
+  sdl::drawQuad(page.texture, quad);
+  return 1;
+}
+
+}  // namespace
+
+namespace sdl {
+
+bool spritePixels(Handle handle, SpritePixels& out) {
+  Sprite* sprite = findSprite(handle);
+  if (!sprite) return false;
+  out = {sprite->pixels.data(), sprite->width, sprite->height};
+  return true;
+}
+
+void spritePixelsWritten(Handle handle) {
+  if (Sprite* sprite = findSprite(handle)) writeSprite(*sprite, true);
+}
+
+void releaseSprites() {
+  for (Page& page : store.pages) {
+    if (page.texture) SDL_DestroyTexture(page.texture);
+  }
+  store = SpriteStore{};
+}
+
+}  // namespace sdl
+
+Handle newSprite(std::int64_t width, std::int64_t height) {
+  Sprite sprite;
+  if (!makeSprite(sprite, width, height)) return 0;
+  try {
+    store.made.push_back(std::move(sprite));
+  } catch (const std::bad_alloc&) {
+    dropSprite(sprite);
+    return 0;
+  }
+  writeSprite(store.made.back(), true);
+  return FirstHandle + static_cast<Handle>(store.made.size()) - 1;
+}
+
+Handle copyToSprite(std::int64_t slot, std::int64_t x, std::int64_t y, std::int64_t width,
+                    std::int64_t height) {
+  std::int64_t screenWidth = sdl::screenWidth();
+  std::int64_t screenHeight = sdl::screenHeight();
+  if (!sdl::screenRenderer() || width <= 0 || height <= 0 || x < 0 || y < 0 || x > screenWidth - width ||
+      y > screenHeight - height) {
+    return 0;
+  }
+  if (slot != NewSprite && (slot < 0 || slot >= FirstHandle)) return 0;
+  const std::uint32_t* backBuffer = sdl::backBufferPixels();
+  if (!backBuffer) return 0;
+
+  Handle handle = slot;
+  Sprite* sprite = nullptr;
+  if (slot == NewSprite) {
+    handle = newSprite(width, height);
+    sprite = findSprite(handle);
+  } else {
+    Sprite& kept = store.numbered[slot];
+    if (kept.width != width || kept.height != height) {
+      dropSprite(kept);
+      if (!makeSprite(kept, width, height)) {
+        store.numbered.erase(slot);
+        return 0;
+      }
+    }
+    sprite = &kept;
+  }
+  if (!sprite) return 0;
+  for (std::int64_t row = 0; row < height; ++row) {
+    const std::uint32_t* from = backBuffer + (y + row) * screenWidth + x;
+    std::uint32_t* to = sprite->pixels.data() + row * width;
+    for (std::int64_t column = 0; column < width; ++column) to[column] = from[column] & 0xFFFFFFu;
+  }
+  sprite->key = 0;
+  writeSprite(*sprite, true);
+  return slot == NewSprite ? handle : 1;
+}
+
+void setSpriteKeyColour(Handle handle, Colour colour) {
+  Sprite* sprite = findSprite(handle);
+  if (!sprite || sprite->key == pixelOf(colour)) return;
+  sprite->key = pixelOf(colour);
+  writeSprite(*sprite, false);
+}
+
+void setSpriteAngle(Handle handle, float degrees) {
+  Sprite* sprite = findSprite(handle);
+  if (!sprite) return;
+  // Quarter turns take exact values, so their corners stay on whole pixels.
+  double turn = std::isfinite(degrees) ? std::fmod(static_cast<double>(degrees), 360.0) : 0.0;
+  if (turn < 0) turn += 360.0;
+  if (turn == 0 || turn == 90 || turn == 180 || turn == 270) {
+    static const float quarterCos[4] = {1, 0, -1, 0};
+    static const float quarterSin[4] = {0, 1, 0, -1};
+    int quarter = static_cast<int>(turn) / 90;
+    sprite->cosine = quarterCos[quarter];
+    sprite->sine = quarterSin[quarter];
+  } else {
+    double radians = turn * M_PI / 180.0;
+    sprite->cosine = static_cast<float>(std::cos(radians));
+    sprite->sine = static_cast<float>(std::sin(radians));
+  }
+}
+
+std::int64_t drawSprite(Handle sprite, std::int64_t x, std::int64_t y) {
+  return drawPlaced(sprite, x, y, false, 255);
+}
+
+std::int64_t drawSpriteKeyed(Handle sprite, std::int64_t x, std::int64_t y, std::int64_t intensity) {
+  return drawPlaced(sprite, x, y, true, intensity);
+}
+
+}  // namespace tv

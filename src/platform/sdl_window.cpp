@@ -1,0 +1,330 @@
+// The SDL game window: starting video, making the window with its frame hints and centred frame,
+// and turning its system messages into game events.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "event_queue.h"
+#include "screen.h"
+#include "sdl_bridge.h"
+#include "sdl_internal.h"
+#include "windows.h"
+
+namespace tv {
+namespace {
+
+struct WindowState {
+  bool videoStarted = false;
+  SDL_Window* window = nullptr;
+  Handle handle = 0;
+  std::uint32_t windowId = 0;
+  int width = 0;
+  int height = 0;
+  int connectionFd = -1;
+  Display* display = nullptr;  // set when the window lives on X11
+  Window xWindow = 0;
+};
+WindowState state;
+
+// Bits of the _MOTIF_WM_HINTS property, which window managers read for the frame's boxes.
+constexpr long MotifFunctionsGiven = 1;
+constexpr long MotifDecorationsGiven = 2;
+constexpr long MotifMove = 4;
+constexpr long MotifClose = 32;
+constexpr long MotifBorder = 2;
+constexpr long MotifTitle = 8;
+constexpr long MotifMenu = 16;
+
+// The frame: title always; window menu and close box only with CloseBox; never minimise, maximise
+// or resize.
+void setFrameHints(Display* display, Window window, std::int64_t style) {
+  bool closeBox = (style & CloseBox) != 0;
+  long hints[5] = {MotifFunctionsGiven | MotifDecorationsGiven, MotifMove | (closeBox ? MotifClose : 0),
+                   MotifBorder | MotifTitle | (closeBox ? MotifMenu : 0), 0, 0};
+  Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+  XChangeProperty(display, window, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char*>(hints),
+                  5);
+}
+
+bool readFrameExtents(Display* display, Window window, long extents[4]) {
+  Atom property = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  bool found = XGetWindowProperty(display, window, property, 0, 4, False, XA_CARDINAL, &type, &format, &count,
+                                  &after, &data) == Success &&
+               type == XA_CARDINAL && format == 32 && count == 4;
+  if (found) std::memcpy(extents, data, sizeof(long) * 4);
+  if (data) XFree(data);
+  return found;
+}
+
+bool windowManagerGivesFrameExtents(Display* display) {
+  Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
+  Atom wanted = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(display, DefaultRootWindow(display), supported, 0, 4096, False, XA_ATOM, &type,
+                         &format, &count, &after, &data) == Success &&
+      type == XA_ATOM && format == 32) {
+    auto* atoms = reinterpret_cast<Atom*>(data);
+    found = std::find(atoms, atoms + count, wanted) != atoms + count;
+  }
+  if (data) XFree(data);
+  return found;
+}
+
+// The window manager answers the request asynchronously; a window manager that never answers
+// costs one bounded wait and the window is then centred as if it had no frame.
+bool waitForFrameExtents(Display* display, Window window, long extents[4], bool askFirst) {
+  if (askFirst) {
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window;
+    request.xclient.message_type = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    request.xclient.format = 32;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &request);
+  }
+  for (int waited = 0; waited < 500; waited += 5) {
+    XSync(display, False);
+    if (readFrameExtents(display, window, extents)) return true;
+    SDL_Delay(5);
+  }
+  return false;
+}
+
+bool clientOrigin(Display* display, Window window, int& x, int& y) {
+  Window child = 0;
+  return XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+}
+
+// Left = (screen width - min(screen width, outer width)) / 2, and likewise for the top: the outer
+// frame centred, and pushed to 0 on an axis where it is larger than the screen.
+void centreFrame(Display* display, Window window, const SDL_Rect& screen, bool mapped) {
+  long extents[4] = {0, 0, 0, 0};  // left, right, top, bottom
+  if (!windowManagerGivesFrameExtents(display) || !waitForFrameExtents(display, window, extents, !mapped)) {
+    std::fill(extents, extents + 4, 0);
+  }
+  long outerWidth = state.width + extents[0] + extents[1];
+  long outerHeight = state.height + extents[2] + extents[3];
+  long left = screen.x + (screen.w - std::min<long>(screen.w, outerWidth)) / 2;
+  long top = screen.y + (screen.h - std::min<long>(screen.h, outerHeight)) / 2;
+  if (!mapped) {
+    // With the default north-west gravity the window manager puts the frame's corner here.
+    XMoveWindow(display, window, static_cast<int>(left), static_cast<int>(top));
+    XSync(display, False);
+    return;
+  }
+  // A window manager that placed the client corner rather than the frame corner gets one move
+  // that makes up the difference.
+  long wantX = left + extents[0];
+  long wantY = top + extents[2];
+  int x = 0;
+  int y = 0;
+  for (int waited = 0; waited < 300 && clientOrigin(display, window, x, y); waited += 5) {
+    if (x == wantX && y == wantY) return;
+    SDL_Delay(5);
+  }
+  if (clientOrigin(display, window, x, y) && (x != wantX || y != wantY)) {
+    XMoveWindow(display, window, static_cast<int>(left + (wantX - x)), static_cast<int>(top + (wantY - y)));
+    XSync(display, False);
+  }
+}
+
+bool x11Info(SDL_Window* window, SDL_SysWMinfo& info) {
+  SDL_VERSION(&info.version);
+  return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11;
+}
+
+bool insideClient(int x, int y) { return x >= 0 && y >= 0 && x < state.width && y < state.height; }
+
+// Every system message of the game window passes through here, one at a time.
+void translate(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_WINDOWEVENT:
+      if (event.window.windowID != state.windowId) break;
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        queueEvent({.kind = CloseRequest, .window = state.handle});
+      } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        sdl::presentAgain();
+      }
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.windowID != state.windowId || !insideClient(event.button.x, event.button.y)) break;
+      if (event.button.button == SDL_BUTTON_LEFT) {
+        queueEvent({.kind = LeftRelease, .window = state.handle});
+      } else if (event.button.button == SDL_BUTTON_RIGHT) {
+        queueEvent({.kind = RightRelease, .window = state.handle});
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      // Motion is one message however far the pointer went since the last fetch, so that moving
+      // the pointer cannot pile up messages ahead of a click.
+      SDL_FlushEvent(SDL_MOUSEMOTION);
+      break;
+    default:
+      // SDL_QUIT included: only the close request of the window ends the game.
+      break;
+  }
+}
+
+}  // namespace
+
+namespace sdl {
+
+SDL_Window* gameWindow() { return state.window; }
+
+Handle gameWindowHandle() { return state.window ? state.handle : 0; }
+
+bool headlessVideo() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+}  // namespace sdl
+
+bool startGraphics() {
+  if (state.videoStarted) return true;
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || SDL_BITSPERPIXEL(mode.format) < 15) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  SDL_StopTextInput();
+  state.videoStarted = true;
+  return true;
+}
+
+void stopGraphics() {
+  if (!state.videoStarted) return;
+  if (state.window) sdlDisposeWindow(state.handle);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  state = WindowState{};
+}
+
+bool sdlWantsWindow() { return state.videoStarted && !state.window; }
+
+bool sdlMakeWindow(Handle handle, std::int64_t width, std::int64_t height, const std::string& title,
+                   std::int64_t style) {
+  if (!sdlWantsWindow() || handle == 0 || width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+    return false;
+  }
+  SDL_Rect screen{0, 0, 0, 0};
+  SDL_GetDisplayBounds(0, &screen);
+  bool centred = (style & CentreOnScreen) != 0;
+  int x = centred ? screen.x + (screen.w - std::min<int>(screen.w, static_cast<int>(width))) / 2
+                  : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
+  int y = centred ? screen.y + (screen.h - std::min<int>(screen.h, static_cast<int>(height))) / 2
+                  : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
+  // The accelerated renderer needs an OpenGL window; made without it, SDL would later remake the
+  // window behind our back and lose its frame hints and place.
+  Uint32 flags = SDL_WINDOW_HIDDEN | (sdl::headlessVideo() ? 0 : SDL_WINDOW_OPENGL);
+  SDL_Window* window =
+      SDL_CreateWindow(title.c_str(), x, y, static_cast<int>(width), static_cast<int>(height), flags);
+  if (!window && (flags & SDL_WINDOW_OPENGL)) {
+    window = SDL_CreateWindow(title.c_str(), x, y, static_cast<int>(width), static_cast<int>(height),
+                              SDL_WINDOW_HIDDEN);
+  }
+  if (!window) return false;
+  state.window = window;
+  state.handle = handle;
+  state.windowId = SDL_GetWindowID(window);
+  state.width = static_cast<int>(width);
+  state.height = static_cast<int>(height);
+
+  SDL_SysWMinfo info;
+  bool x11 = x11Info(window, info);
+  if (x11) {
+    setFrameHints(info.info.x11.display, info.info.x11.window, style);
+    if (centred) centreFrame(info.info.x11.display, info.info.x11.window, screen, false);
+    state.connectionFd = ConnectionNumber(info.info.x11.display);
+    state.display = info.info.x11.display;
+    state.xWindow = info.info.x11.window;
+  }
+  SDL_ShowWindow(window);
+  if (x11 && centred) centreFrame(info.info.x11.display, info.info.x11.window, screen, true);
+  SDL_RaiseWindow(window);
+  return true;
+}
+
+bool sdlOwnsWindow(Handle handle) { return state.window && handle != 0 && handle == state.handle; }
+
+void sdlDisposeWindow(Handle handle) {
+  if (!sdlOwnsWindow(handle)) return;
+  stopScreen();
+  SDL_DestroyWindow(state.window);
+  removeWindowEvents(handle);
+  state.window = nullptr;
+  state.handle = 0;
+  state.windowId = 0;
+  state.connectionFd = -1;
+  state.display = nullptr;
+  state.xWindow = 0;
+}
+
+void sdlFocusWindow(Handle handle) {
+  if (sdlOwnsWindow(handle)) SDL_RaiseWindow(state.window);
+}
+
+bool sdlWindowFrame(Handle handle, std::int64_t& x, std::int64_t& y, std::int64_t& width,
+                    std::int64_t& height) {
+  if (!sdlOwnsWindow(handle)) return false;
+  // Asked of the X server itself: SDL learns of moves and frame sizes only when it next pumps.
+  int left = 0;
+  int top = 0;
+  long extents[4] = {0, 0, 0, 0};  // left, right, top, bottom
+  if (state.display) {
+    if (!clientOrigin(state.display, state.xWindow, left, top)) return false;
+    if (!readFrameExtents(state.display, state.xWindow, extents)) std::fill(extents, extents + 4, 0);
+  } else {
+    SDL_GetWindowPosition(state.window, &left, &top);
+  }
+  x = left - extents[0];
+  y = top - extents[2];
+  width = state.width + extents[0] + extents[1];
+  height = state.height + extents[2] + extents[3];
+  return true;
+}
+
+bool sdlWindowActive(Handle handle) {
+  if (!sdlOwnsWindow(handle)) return false;
+  if (state.display) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(state.display, &focus, &revert);
+    return focus == state.xWindow;
+  }
+  return (SDL_GetWindowFlags(state.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+int sdlConnectionFd() { return state.window ? state.connectionFd : -1; }
+
+bool sdlTakeOneMessage() {
+  if (!state.videoStarted) return false;
+  SDL_Event event;
+  if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) {
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) return false;
+  }
+  translate(event);
+  return true;
+}
+
+}  // namespace tv

@@ -1,0 +1,207 @@
+// Decoding pictures made by the test: every colour layout libjpeg gives us, and the files that
+// must be refused with a reason the player can read.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "image_test_helpers.h"
+#include "platform/jpeg_decode.h"
+#include "platform/system.h"
+
+namespace tv {
+namespace {
+
+using test::Bytes;
+using test::JpegFixture;
+using test::JpegStorage;
+using test::Rgb;
+
+constexpr int JpegTolerance = 6;
+
+struct ColourCase {
+  const char* name;
+  JpegFixture fixture;
+  std::array<Rgb, 4> expected;  // the centre of each 16 x 16 block, top-left, top-right, ...
+};
+
+void PrintTo(const ColourCase& c, std::ostream* out) { *out << c.name; }
+
+JpegFixture stored(JpegFixture fixture, JpegStorage storage, bool progressive = false) {
+  fixture.storage = storage;
+  fixture.progressive = progressive;
+  return fixture;
+}
+
+const JpegFixture RgbBlocks =
+    test::quadrants(3, {{{200, 30, 60}, {20, 120, 220}, {250, 250, 250}, {10, 90, 10}}});
+const std::array<Rgb, 4> RgbBlocksExpected = {{{200, 30, 60}, {20, 120, 220}, {250, 250, 250}, {10, 90, 10}}};
+// C, M, Y, K as stored; the picture is then red = C * K / 255 and so on.
+const JpegFixture CmykBlocks =
+    test::quadrants(4, {{{255, 0, 128, 255}, {200, 100, 50, 128}, {0, 255, 255, 200}, {90, 180, 240, 60}}});
+const std::array<Rgb, 4> CmykBlocksExpected = {{{255, 0, 128}, {100, 50, 25}, {0, 200, 200}, {21, 42, 56}}};
+
+class ColourLayouts : public ::testing::TestWithParam<ColourCase> {};
+
+TEST_P(ColourLayouts, DecodeToTheExpectedRgb) {
+  const ColourCase& c = GetParam();
+  Handle image = test::decodeFixture(c.fixture, std::string(c.name) + ".jpg");
+  ASSERT_NE(image, 0) << lastImageError();
+  EXPECT_EQ(widthOfImage(image), 32);
+  EXPECT_EQ(heightOfImage(image), 32);
+  for (int block = 0; block < 4; ++block) {
+    Rgb got = test::pixelAt(image, (block % 2) * 16 + 8, (block / 2) * 16 + 8);
+    for (int channel = 0; channel < 3; ++channel)
+      EXPECT_NEAR(got[channel], c.expected[block][channel], JpegTolerance)
+          << "block " << block << " channel " << channel;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ColourLayouts,
+    ::testing::Values(
+        ColourCase{"Greyscale",
+                   stored(test::quadrants(1, {{{40}, {200}, {0}, {255}}}), JpegStorage::Greyscale),
+                   {{{40, 40, 40}, {200, 200, 200}, {0, 0, 0}, {255, 255, 255}}}},
+        ColourCase{"YCbCr", RgbBlocks, RgbBlocksExpected},
+        ColourCase{"Progressive", stored(RgbBlocks, JpegStorage::YCbCr, true), RgbBlocksExpected},
+        ColourCase{"Cmyk", stored(CmykBlocks, JpegStorage::Cmyk), CmykBlocksExpected},
+        ColourCase{"Ycck", stored(CmykBlocks, JpegStorage::Ycck), CmykBlocksExpected},
+        ColourCase{"ProgressiveYcck", stored(CmykBlocks, JpegStorage::Ycck, true), CmykBlocksExpected}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DecodeImage, KnowsAJpegByItsBytesNotItsName) {
+  Bytes jpeg = test::encodeJpeg(test::solidRgb(24, 10, 0, 0, 255));
+  Handle image = decodeImage(test::writeFile(test::scratchPath("picture.png"), jpeg));
+  ASSERT_NE(image, 0);
+  EXPECT_EQ(widthOfImage(image), 24);
+  EXPECT_EQ(heightOfImage(image), 10);
+  EXPECT_EQ(lastImageError(), "");
+}
+
+TEST(DecodeImage, ATruncatedScanStillGivesThePicture) {
+  // libjpeg pads a picture whose data stops early and only warns; warnings are not failures.
+  Bytes jpeg = test::encodeJpeg(test::solidRgb(64, 64, 90, 60, 30));
+  const Bytes scanStart = {0xFF, 0xDA};
+  auto scan = std::search(jpeg.begin(), jpeg.end(), scanStart.begin(), scanStart.end());
+  ASSERT_NE(scan, jpeg.end());
+  jpeg.resize(static_cast<std::size_t>(scan - jpeg.begin()) + 40);
+  Handle image = decodeImage(test::writeFile(test::scratchPath("cut-scan.jpg"), jpeg));
+  ASSERT_NE(image, 0) << lastImageError();
+  EXPECT_EQ(widthOfImage(image), 64);
+}
+
+struct BadCase {
+  const char* name;
+  std::string path;
+  std::string reasonPart;
+};
+
+void PrintTo(const BadCase& c, std::ostream* out) { *out << c.name; }
+
+std::string fixtureFile(const std::string& name, const Bytes& bytes) {
+  return test::writeFile(test::scratchPath(name), bytes);
+}
+
+Bytes firstBytes(const Bytes& bytes, std::size_t count) {
+  return Bytes(bytes.begin(), bytes.begin() + count);
+}
+
+Bytes claimingSize(std::uint16_t width, std::uint16_t height) {
+  Bytes jpeg = test::encodeJpeg(test::solidRgb(16, 16, 9, 9, 9));
+  test::claimFrameSize(jpeg, width, height);
+  return jpeg;
+}
+
+std::string fifo() {
+  std::string path = test::scratchPath("pipe.jpg");
+  mkfifo(path.c_str(), 0600);
+  return path;
+}
+
+class BadPictures : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadPictures, GiveNoImageAndSayWhy) {
+  const BadCase& c = GetParam();
+  EXPECT_EQ(decodeImage(c.path), 0);
+  EXPECT_NE(lastImageError().find(c.reasonPart), std::string::npos) << lastImageError();
+}
+
+const Bytes SmallJpeg = test::encodeJpeg(test::solidRgb(16, 16, 1, 2, 3));
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadPictures,
+    ::testing::Values(
+        BadCase{"NotAJpeg", fixtureFile("png.jpg", {0x89, 'P', 'N', 'G', 13, 10, 26, 10}),
+                "not a JPEG picture"},
+        BadCase{"Empty", fixtureFile("empty.jpg", {}), "empty"},
+        BadCase{"OnlyTheStartMarker", fixtureFile("soi.jpg", {0xFF, 0xD8}), "damaged"},
+        BadCase{"TruncatedHeader", fixtureFile("cut-header.jpg", firstBytes(SmallJpeg, 60)), "damaged"},
+        BadCase{"GarbageAfterTheStartMarker", fixtureFile("garbage.jpg", {0xFF, 0xD8, 1, 2, 3, 4, 5, 6, 7}),
+                "damaged"},
+        BadCase{"Folder", test::scratchPath(""), "folder"},
+        BadCase{"Missing", test::scratchPath("no-such-picture.jpg"), "does not exist"},
+        BadCase{"MissingFolderOnTheWay", "/proc/self/status/x.jpg", "does not exist"},
+        BadCase{"DevZero", "/dev/zero", "not a regular file"}, BadCase{"Pipe", fifo(), "not a regular file"},
+        BadCase{"HeaderClaimsTooManyPixels", fixtureFile("huge.jpg", claimingSize(20000, 20000)),
+                "too large (400 megapixels; the limit is 120)"},
+        BadCase{"HeaderClaimsZeroHeight", fixtureFile("flat.jpg", claimingSize(16, 0)), "damaged"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Caps the address space at 64 MB above what the process uses now, then decodes the file.
+[[noreturn]] void decodeUnderMemoryCapAndExit(const std::string& path) {
+  Bytes statm = test::readFile("/proc/self/statm");
+  auto inUse = static_cast<rlim_t>(std::atoll(std::string(statm.begin(), statm.end()).c_str()) *
+                                   sysconf(_SC_PAGESIZE));
+  rlimit cap{inUse + (64 << 20), inUse + (64 << 20)};
+  setrlimit(RLIMIT_AS, &cap);
+  bool refused = decodeImage(path) == 0 && lastImageError().find("memory") != std::string::npos;
+  std::exit(refused ? 0 : 1);
+}
+
+#endif
+
+TEST(DecodeImage, OutOfMemoryIsAFailedLoadNotACrash) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the cap leaves";
+#else
+  // 100 megapixels are within the pixel limit, but their 300 MB do not fit under the cap.
+  std::string path = fixtureFile("hundred-megapixels.jpg", claimingSize(10000, 10000));
+  EXPECT_EXIT(decodeUnderMemoryCapAndExit(path), ::testing::ExitedWithCode(0), "");
+#endif
+}
+
+TEST(Images, HandlesThatAreNoImageHaveNoSize) {
+  EXPECT_EQ(widthOfImage(0), 0);
+  EXPECT_EQ(heightOfImage(0), 0);
+  EXPECT_EQ(widthOfImage(12345), 0);
+  std::int64_t width = -1, height = -1;
+  EXPECT_EQ(imagePixels(0, width, height), nullptr);
+}
+
+TEST(Images, StopImagesReleasesEveryImage) {
+  Handle first = test::decodeFixture(test::solidRgb(8, 8, 1, 1, 1), "first.jpg");
+  Handle second = test::decodeFixture(test::solidRgb(8, 8, 2, 2, 2), "second.jpg");
+  ASSERT_NE(first, second);
+  ASSERT_EQ(widthOfImage(second), 8);
+  stopImages();
+  EXPECT_EQ(widthOfImage(first), 0);
+  EXPECT_EQ(widthOfImage(second), 0);
+}
+
+TEST(DecodeJpeg, WorksOnBytesInMemory) {
+  RgbPicture picture;
+  std::string reason;
+  ASSERT_TRUE(decodeJpeg(SmallJpeg.data(), SmallJpeg.size(), picture, reason)) << reason;
+  EXPECT_EQ(picture.width, 16);
+  EXPECT_NEAR(picture.pixels[2], 3, JpegTolerance);
+  EXPECT_FALSE(decodeJpeg(SmallJpeg.data(), 1, picture, reason));
+}
+
+}  // namespace
+}  // namespace tv

@@ -1,0 +1,188 @@
+// The game window's system messages as game events, the keyboard and pointer without focus, and
+// the clock and random numbers.
+#include <SDL.h>
+
+#include <array>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/sdl_internal.h"
+#include "screen_test_fixture.h"
+
+namespace tv::test {
+namespace {
+
+using InputTest = ScreenTest;
+
+std::uint32_t gameWindowId() { return SDL_GetWindowID(sdl::gameWindow()); }
+
+SDL_Event buttonUp(std::uint8_t button, int x, int y, std::uint8_t clicks = 1) {
+  SDL_Event event{};
+  event.type = SDL_MOUSEBUTTONUP;
+  event.button.windowID = gameWindowId();
+  event.button.button = button;
+  event.button.x = x;
+  event.button.y = y;
+  event.button.clicks = clicks;
+  return event;
+}
+
+SDL_Event windowEvent(std::uint8_t kind) {
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.windowID = gameWindowId();
+  event.window.event = kind;
+  return event;
+}
+
+SDL_Event motion() {
+  SDL_Event event{};
+  event.type = SDL_MOUSEMOTION;
+  return event;
+}
+
+SDL_Event quit() {
+  SDL_Event event{};
+  event.type = SDL_QUIT;
+  return event;
+}
+
+struct Message {
+  SDL_Event event;
+  std::int64_t kind;  // the game event it queues, NoEvent for none
+};
+
+// Every message takes one call; only the window's own close request and releases inside its client
+// area become game events, in order, naming the window.
+TEST_F(InputTest, EachMessageTakesOneCallAndQueuesItsGameEvent) {
+  const Message messages[] = {
+      {buttonUp(SDL_BUTTON_LEFT, 0, 0), LeftRelease},
+      {buttonUp(SDL_BUTTON_RIGHT, 1023, 767), RightRelease},
+      {buttonUp(SDL_BUTTON_LEFT, 500, 300, 2), LeftRelease},  // a double click still releases
+      {buttonUp(SDL_BUTTON_LEFT, 1024, 10), NoEvent},
+      {buttonUp(SDL_BUTTON_RIGHT, 10, -1), NoEvent},
+      {buttonUp(SDL_BUTTON_MIDDLE, 10, 10), NoEvent},
+      {windowEvent(SDL_WINDOWEVENT_CLOSE), CloseRequest},
+      {windowEvent(SDL_WINDOWEVENT_EXPOSED), NoEvent},
+      {windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), NoEvent},
+      {quit(), NoEvent},
+  };
+  while (sdlTakeOneMessage()) {
+  }
+  resetEventQueue();
+  for (const Message& message : messages) {
+    SDL_Event event = message.event;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+  }
+  for (const Message& message : messages) {
+    SCOPED_TRACE(::testing::Message() << "message type " << message.event.type);
+    EXPECT_TRUE(sdlTakeOneMessage());
+    QueuedEvent taken;
+    bool queued = takeQueuedEvent(taken);
+    EXPECT_EQ(queued ? taken.kind : NoEvent, message.kind);
+    if (queued) {
+      EXPECT_EQ(taken.window, TestWindow);
+    }
+  }
+  EXPECT_FALSE(sdlTakeOneMessage());
+}
+
+TEST_F(InputTest, ReleasesOfAnotherWindowAreNotTheGames) {
+  while (sdlTakeOneMessage()) {
+  }
+  SDL_Event event = buttonUp(SDL_BUTTON_LEFT, 5, 5);
+  event.button.windowID = 9999;
+  ASSERT_EQ(SDL_PushEvent(&event), 1);
+  EXPECT_TRUE(sdlTakeOneMessage());
+  QueuedEvent taken;
+  EXPECT_FALSE(takeQueuedEvent(taken));
+}
+
+TEST_F(InputTest, PointerMotionSinceTheLastCallIsOneMessage) {
+  while (sdlTakeOneMessage()) {
+  }
+  SDL_Event events[] = {motion(), motion(), motion(), buttonUp(SDL_BUTTON_LEFT, 3, 3), motion()};
+  for (SDL_Event& event : events) ASSERT_EQ(SDL_PushEvent(&event), 1);
+  EXPECT_TRUE(sdlTakeOneMessage());  // all the motion
+  QueuedEvent taken;
+  EXPECT_FALSE(takeQueuedEvent(taken));
+  EXPECT_TRUE(sdlTakeOneMessage());  // the release
+  EXPECT_FALSE(sdlTakeOneMessage());
+}
+
+TEST_F(InputTest, ClosingTheWindowDropsItsWaitingEventsAndItsScreen) {
+  queueEvent({.kind = LeftRelease, .window = TestWindow});
+  EXPECT_TRUE(sdlOwnsWindow(TestWindow));
+  EXPECT_FALSE(sdlWantsWindow());
+  sdlDisposeWindow(TestWindow);
+  QueuedEvent taken;
+  EXPECT_FALSE(takeQueuedEvent(taken));
+  EXPECT_FALSE(sdlOwnsWindow(TestWindow));
+  EXPECT_TRUE(sdlWantsWindow());
+  EXPECT_EQ(presentFrame(), 0);
+  EXPECT_EQ(sdlConnectionFd(), -1);
+}
+
+TEST_F(InputTest, KeyboardAndPointerWithoutFocusReadNothing) {
+  EXPECT_EQ(readKeyboard(), 0);  // keyboard never started
+  EXPECT_EQ(isKeyDown(1), 0);
+  startKeyboard();
+  startPointer();
+  // The headless window never has the keyboard or the pointer.
+  EXPECT_EQ(readKeyboard(), 0);
+  EXPECT_EQ(isKeyDown(1), 0);
+  EXPECT_EQ(isKeyDown(-1), 0);
+  EXPECT_EQ(isKeyDown(1000), 0);
+  EXPECT_EQ(pointerX(TestWindow), -1);
+  EXPECT_EQ(pointerY(TestWindow), -1);
+  EXPECT_EQ(pointerX(0), -1);
+  stopPointer();
+  stopKeyboard();
+}
+
+TEST(GraphicsStopTest, StoppingWhatNeverStartedDoesNothing) {
+  stopScreen();
+  stopKeyboard();
+  stopPointer();
+  stopGraphics();
+  EXPECT_FALSE(sdlWantsWindow());
+  EXPECT_FALSE(sdlTakeOneMessage());
+  EXPECT_FALSE(sdlMakeWindow(5, 100, 100, "x", CloseBox));
+  EXPECT_FALSE(attachScreen(5, 0, 0, 100, 100));
+}
+
+TEST(ClockTest, MillisCountsFromItsFirstCall) {
+  EXPECT_EQ(millis(), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  std::int64_t later = millis();
+  EXPECT_GE(later, 30);
+  EXPECT_LT(later, 5000);
+  EXPECT_GE(millis(), later);
+}
+
+TEST(RandomTest, DrawsCoverExactlyZeroToNEvenly) {
+  seedRandom(7);
+  std::array<int, 4> counts{};
+  for (int i = 0; i < 40000; ++i) {
+    std::int64_t value = randomUpTo(3);
+    ASSERT_GE(value, 0);
+    ASSERT_LE(value, 3);
+    ++counts[value];
+  }
+  for (int count : counts) EXPECT_NEAR(count, 10000, 400);
+  EXPECT_EQ(randomUpTo(0), 0);
+  std::int64_t big = randomUpTo(std::numeric_limits<std::int64_t>::max());
+  EXPECT_GE(big, 0);
+}
+
+TEST(RandomTest, SeedingRepeatsTheSequence) {
+  std::array<std::int64_t, 8> first{}, second{};
+  seedRandom(42);
+  for (auto& value : first) value = randomUpTo(1000);
+  seedRandom(42);
+  for (auto& value : second) value = randomUpTo(1000);
+  EXPECT_EQ(first, second);
+}
+
+}  // namespace
+}  // namespace tv::test

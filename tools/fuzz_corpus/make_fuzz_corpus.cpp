@@ -1,0 +1,98 @@
+// Writes the fuzzers' seed corpus: small good pictures and sounds of each kind, and a few damaged ones.
+//   make_fuzz_corpus tests/fuzz/corpus
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "support/fixture_files.h"
+#include "support/jpeg_writer.h"
+#include "support/wave_writer.h"
+
+namespace {
+
+using tv::test::Bytes;
+using tv::test::JpegFixture;
+using tv::test::JpegStorage;
+
+JpegFixture gradient(int w, int h, int components, JpegStorage storage) {
+  JpegFixture f;
+  f.width = w;
+  f.height = h;
+  f.components = components;
+  f.storage = storage;
+  f.quality = 80;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < components; ++c)
+        f.pixels.push_back(static_cast<std::uint8_t>(x * 16 + y * 8 + c * 60));
+  return f;
+}
+
+void write(const std::filesystem::path& folder, const std::string& name, const Bytes& bytes) {
+  std::filesystem::create_directories(folder);
+  tv::test::writeFile((folder / name).string(), bytes);
+}
+
+void writePictures(const std::filesystem::path& dir) {
+  write(dir, "rgb.jpg", tv::test::encodeJpeg(gradient(16, 16, 3, JpegStorage::YCbCr)));
+  write(dir, "grey.jpg", tv::test::encodeJpeg(gradient(16, 8, 1, JpegStorage::Greyscale)));
+  JpegFixture progressive = gradient(24, 16, 3, JpegStorage::YCbCr);
+  progressive.progressive = true;
+  write(dir, "progressive.jpg", tv::test::encodeJpeg(progressive));
+  write(dir, "cmyk.jpg", tv::test::encodeJpeg(gradient(16, 16, 4, JpegStorage::Cmyk)));
+  write(dir, "ycck.jpg", tv::test::encodeJpeg(gradient(16, 16, 4, JpegStorage::Ycck)));
+  for (auto [orientation, bigEndian] : {std::pair{6, false}, std::pair{3, true}, std::pair{5, false}}) {
+    JpegFixture f = gradient(16, 8, 3, JpegStorage::YCbCr);
+    f.app1 = tv::test::exifOrientationSegment(static_cast<std::uint16_t>(orientation), bigEndian);
+    write(dir, "exif" + std::to_string(orientation) + ".jpg", tv::test::encodeJpeg(f));
+  }
+  const Bytes good = tv::test::encodeJpeg(gradient(16, 16, 3, JpegStorage::YCbCr));
+  write(dir, "truncated.jpg", Bytes(good.begin(), good.begin() + static_cast<long>(good.size() / 2)));
+  write(dir, "header_only.jpg", Bytes(good.begin(), good.begin() + 40));
+  Bytes huge = good;
+  tv::test::claimFrameSize(huge, 65000, 65000);
+  write(dir, "claims_huge.jpg", huge);
+  write(dir, "not_a_jpeg.jpg", Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0});
+}
+
+void writeSounds(const std::filesystem::path& dir) {
+  write(dir, "mono16.wav", tv::test::monoWave16(22050, {0, 1000, -1000, 32767, -32768, 5}));
+  write(dir, "stereo8.wav",
+        tv::test::RiffBuilder()
+            .chunk("fmt ", tv::test::waveFormat(1, 2, 8000, 8))
+            .chunk("data", {128, 130, 126, 128})
+            .bytes());
+  write(dir, "float32.wav",
+        tv::test::RiffBuilder()
+            .chunk("fmt ", tv::test::waveFormat(3, 1, 44100, 32))
+            .chunk("data", {0, 0, 0x80, 0x3f, 0, 0, 0x80, 0xbf})
+            .bytes());
+  write(dir, "odd_chunk.wav",
+        tv::test::RiffBuilder()
+            .chunk("LIST", {'a', 'b', 'c'})
+            .chunk("fmt ", tv::test::waveFormat(1, 1, 8000, 16))
+            .chunk("data", {1, 2, 3, 4})
+            .bytes());
+  write(dir, "data_too_long.wav",
+        tv::test::RiffBuilder()
+            .chunk("fmt ", tv::test::waveFormat(1, 1, 8000, 16))
+            .chunkClaiming("data", 0xFFFFFFF0u, {1, 2, 3, 4})
+            .bytes());
+  write(dir, "short_fmt.wav",
+        tv::test::RiffBuilder().chunk("fmt ", {1, 0, 1, 0}).chunk("data", {1, 2}).bytes());
+  write(dir, "zero_channels.wav",
+        tv::test::RiffBuilder()
+            .chunk("fmt ", tv::test::waveFormat(1, 0, 8000, 16, 0))
+            .chunk("data", {1, 2})
+            .bytes());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::filesystem::path out = argc > 1 ? argv[1] : "tests/fuzz/corpus";
+  writePictures(out / "picture");
+  writeSounds(out / "wave");
+  std::printf("corpus written to %s\n", out.c_str());
+  return 0;
+}
