@@ -1,0 +1,58 @@
+// Every file of the fuzzers' corpus, the damaged ones and whatever the fuzzers ever found included,
+// goes through the picture and sound readers as an ordinary test; the sanitizer build checks them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "platform/jpeg_decode.h"
+#include "platform/wave_file.h"
+#include "support/fixture_files.h"
+
+namespace tv {
+namespace {
+
+std::filesystem::path corpus(const std::string& kind) {
+  return std::filesystem::path(TILVARA_SOURCE_DIR) / "tests" / "fuzz" / "corpus" / kind;
+}
+
+TEST(FuzzCorpus, EveryPictureDecodesOrFailsWithAReason) {
+  const std::set<std::string> good = {"rgb.jpg",  "grey.jpg",  "progressive.jpg", "cmyk.jpg",
+                                      "ycck.jpg", "exif3.jpg", "exif5.jpg",       "exif6.jpg"};
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus("picture"))) {
+    const test::Bytes bytes = test::readFile(entry.path().string());
+    RgbPicture picture;
+    std::string reason;
+    const bool decoded = decodeJpeg(bytes.data(), bytes.size(), picture, reason);
+    const std::string name = entry.path().filename().string();
+    if (good.count(name) != 0) {
+      EXPECT_TRUE(decoded) << name << ": " << reason;
+    }
+    if (decoded) {
+      EXPECT_GT(picture.width, 0) << name;
+    } else {
+      EXPECT_FALSE(reason.empty()) << name;
+    }
+    ++files;
+  }
+  EXPECT_GE(files, static_cast<int>(good.size()));
+}
+
+TEST(FuzzCorpus, EverySoundParsesOrIsRefusedWithinItsBytes) {
+  const std::set<std::string> good = {"mono16.wav", "stereo8.wav", "float32.wav", "odd_chunk.wav"};
+  for (const auto& entry : std::filesystem::directory_iterator(corpus("wave"))) {
+    const test::Bytes bytes = test::readFile(entry.path().string());
+    WaveInfo info;
+    const bool parsed = parseWave(bytes.data(), bytes.size(), info);
+    const std::string name = entry.path().filename().string();
+    EXPECT_EQ(parsed, good.count(name) != 0) << name;
+    if (parsed) {
+      EXPECT_LE(info.samples + info.sampleBytes, bytes.data() + bytes.size()) << name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tv
