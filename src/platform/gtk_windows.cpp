@@ -14,6 +14,7 @@
 #include "gtk_internal.h"
 #include "sdl_bridge.h"
 #include "windows.h"
+#include "x11_frames.h"
 
 namespace tv {
 namespace {
@@ -26,10 +27,6 @@ struct DialogWindow {
   bool placed = false;  // a frame position has been seen, so the next different one is a move
   gint x = 0;
   gint y = 0;
-};
-
-struct FrameExtents {
-  long left = 0, right = 0, top = 0, bottom = 0;
 };
 
 struct Rect {
@@ -105,25 +102,6 @@ gboolean onButtonRelease(GtkWidget* layout, GdkEventButton* event, gpointer data
   return FALSE;
 }
 
-std::optional<FrameExtents> readFrameExtents(Display* display, Window window) {
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  Atom property = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
-  if (XGetWindowProperty(display, window, property, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after,
-                         &data) != Success)
-    return std::nullopt;
-  std::optional<FrameExtents> extents;
-  if (data != nullptr && type == XA_CARDINAL && format == 32 && count == 4) {
-    const long* values = reinterpret_cast<const long*>(data);
-    extents = FrameExtents{values[0], values[1], values[2], values[3]};
-  }
-  if (data != nullptr) XFree(data);
-  return extents;
-}
-
 // The frame the window manager will put around this realized, still unmapped window. Asking before
 // the window is shown lets it appear at its centred place at once instead of jumping there.
 FrameExtents askFrameExtents(GtkWidget* window, std::int64_t style) {
@@ -135,29 +113,11 @@ FrameExtents askFrameExtents(GtkWidget* window, std::int64_t style) {
                                            gdk_atom_intern_static_string("_NET_REQUEST_FRAME_EXTENTS")))
     return known;
 
-  Display* display = GDK_WINDOW_XDISPLAY(gdkWindow);
-  Window xid = GDK_WINDOW_XID(gdkWindow);
-  XEvent request{};
-  request.xclient.type = ClientMessage;
-  request.xclient.display = display;
-  request.xclient.window = xid;
-  request.xclient.message_type = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
-  request.xclient.format = 32;
-  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-             &request);
-  XFlush(display);
-
-  // The answer is a property set on our window; a window manager that never answers costs at most
-  // this bounded wait, and the last answer stands in for it.
-  const gint64 deadline = g_get_monotonic_time() + 500 * G_TIME_SPAN_MILLISECOND;
-  do {
-    if (std::optional<FrameExtents> extents = readFrameExtents(display, xid)) {
-      state.extentsByStyle[style] = *extents;
-      return *extents;
-    }
-    g_usleep(2 * G_TIME_SPAN_MILLISECOND);
-  } while (g_get_monotonic_time() < deadline);
-  return known;
+  FrameExtents extents;
+  if (!waitForFrameExtents(GDK_WINDOW_XDISPLAY(gdkWindow), GDK_WINDOW_XID(gdkWindow), extents, true))
+    return known;
+  state.extentsByStyle[style] = extents;
+  return extents;
 }
 
 Rect primaryScreen() {
@@ -185,10 +145,6 @@ std::optional<Rect> activeFrame() {
   return std::nullopt;
 }
 
-std::int64_t centredOnScreen(std::int64_t screenStart, std::int64_t screenSize, std::int64_t outerSize) {
-  return screenStart + (screenSize - std::min(screenSize, outerSize)) / 2;
-}
-
 // Where the outer frame's top-left corner goes for the style.
 void framePosition(std::int64_t style, const std::optional<Rect>& active, std::int64_t outerWidth,
                    std::int64_t outerHeight, std::int64_t& x, std::int64_t& y) {
@@ -198,8 +154,8 @@ void framePosition(std::int64_t style, const std::optional<Rect>& active, std::i
   } else if (style & (CentreOnScreen | CentreOnActiveWindow)) {
     // With none of the program's windows active, the screen's centre is as good a place as any.
     const Rect screen = primaryScreen();
-    x = centredOnScreen(screen.x, screen.width, outerWidth);
-    y = centredOnScreen(screen.y, screen.height, outerHeight);
+    x = centredStart(screen.x, screen.width, outerWidth);
+    y = centredStart(screen.y, screen.height, outerHeight);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "sdl_bridge.h"
 #include "sdl_internal.h"
 #include "windows.h"
+#include "x11_frames.h"
 
 namespace tv {
 namespace {
@@ -49,21 +50,6 @@ void setFrameHints(Display* display, Window window, std::int64_t style) {
                   5);
 }
 
-bool readFrameExtents(Display* display, Window window, long extents[4]) {
-  Atom property = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  bool found = XGetWindowProperty(display, window, property, 0, 4, False, XA_CARDINAL, &type, &format, &count,
-                                  &after, &data) == Success &&
-               type == XA_CARDINAL && format == 32 && count == 4;
-  if (found) std::memcpy(extents, data, sizeof(long) * 4);
-  if (data) XFree(data);
-  return found;
-}
-
 bool windowManagerGivesFrameExtents(Display* display) {
   Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
   Atom wanted = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
@@ -83,26 +69,6 @@ bool windowManagerGivesFrameExtents(Display* display) {
   return found;
 }
 
-// The window manager answers the request asynchronously; a window manager that never answers
-// costs one bounded wait and the window is then centred as if it had no frame.
-bool waitForFrameExtents(Display* display, Window window, long extents[4], bool askFirst) {
-  if (askFirst) {
-    XEvent request{};
-    request.xclient.type = ClientMessage;
-    request.xclient.window = window;
-    request.xclient.message_type = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
-    request.xclient.format = 32;
-    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &request);
-  }
-  for (int waited = 0; waited < 500; waited += 5) {
-    XSync(display, False);
-    if (readFrameExtents(display, window, extents)) return true;
-    SDL_Delay(5);
-  }
-  return false;
-}
-
 bool clientOrigin(Display* display, Window window, int& x, int& y) {
   Window child = 0;
   return XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
@@ -111,14 +77,12 @@ bool clientOrigin(Display* display, Window window, int& x, int& y) {
 // Left = (screen width - min(screen width, outer width)) / 2, and likewise for the top: the outer
 // frame centred, and pushed to 0 on an axis where it is larger than the screen.
 void centreFrame(Display* display, Window window, const SDL_Rect& screen, bool mapped) {
-  long extents[4] = {0, 0, 0, 0};  // left, right, top, bottom
+  FrameExtents extents;
   if (!windowManagerGivesFrameExtents(display) || !waitForFrameExtents(display, window, extents, !mapped)) {
-    std::fill(extents, extents + 4, 0);
+    extents = FrameExtents{};
   }
-  long outerWidth = state.width + extents[0] + extents[1];
-  long outerHeight = state.height + extents[2] + extents[3];
-  long left = screen.x + (screen.w - std::min<long>(screen.w, outerWidth)) / 2;
-  long top = screen.y + (screen.h - std::min<long>(screen.h, outerHeight)) / 2;
+  long left = centredStart(screen.x, screen.w, state.width + extents.left + extents.right);
+  long top = centredStart(screen.y, screen.h, state.height + extents.top + extents.bottom);
   if (!mapped) {
     // With the default north-west gravity the window manager puts the frame's corner here.
     XMoveWindow(display, window, static_cast<int>(left), static_cast<int>(top));
@@ -127,8 +91,8 @@ void centreFrame(Display* display, Window window, const SDL_Rect& screen, bool m
   }
   // A window manager that placed the client corner rather than the frame corner gets one move
   // that makes up the difference.
-  long wantX = left + extents[0];
-  long wantY = top + extents[2];
+  long wantX = left + extents.left;
+  long wantY = top + extents.top;
   int x = 0;
   int y = 0;
   for (int waited = 0; waited < 300 && clientOrigin(display, window, x, y); waited += 5) {
@@ -289,17 +253,17 @@ bool sdlWindowFrame(Handle handle, std::int64_t& x, std::int64_t& y, std::int64_
   // Asked of the X server itself: SDL learns of moves and frame sizes only when it next pumps.
   int left = 0;
   int top = 0;
-  long extents[4] = {0, 0, 0, 0};  // left, right, top, bottom
+  FrameExtents extents;
   if (state.display) {
     if (!clientOrigin(state.display, state.xWindow, left, top)) return false;
-    if (!readFrameExtents(state.display, state.xWindow, extents)) std::fill(extents, extents + 4, 0);
+    if (!readFrameExtents(state.display, state.xWindow, extents)) extents = FrameExtents{};
   } else {
     SDL_GetWindowPosition(state.window, &left, &top);
   }
-  x = left - extents[0];
-  y = top - extents[2];
-  width = state.width + extents[0] + extents[1];
-  height = state.height + extents[2] + extents[3];
+  x = left - extents.left;
+  y = top - extents.top;
+  width = state.width + extents.left + extents.right;
+  height = state.height + extents.top + extents.bottom;
   return true;
 }
 
