@@ -2,7 +2,7 @@
 # Installs what building, playing and testing Tilvara need on Debian 12 (run as root).
 set -euo pipefail
 packages=(
-  g++ cmake make pkg-config
+  g++ cmake make pkg-config clang libclang-rt-14-dev
   libsdl2-dev libsdl2-mixer-dev libgtk-3-dev libjpeg62-turbo-dev libstb-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox xdotool wmctrl x11-utils imagemagick python3 python3-pil
