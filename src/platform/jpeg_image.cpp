@@ -161,7 +161,8 @@ bool runDecoder(DecoderRun& run, const std::uint8_t* bytes, std::size_t size) {
   return true;
 }
 
-std::string megapixels(std::int64_t pixels) { return std::to_string((pixels + 500'000) / 1'000'000); }
+// Rounded up, so that a picture just over the limit never reads as exactly the limit.
+std::string megapixels(std::int64_t pixels) { return std::to_string((pixels + 999'999) / 1'000'000); }
 
 std::string reasonFor(const DecoderRun& run) {
   switch (run.failure) {

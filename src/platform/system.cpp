@@ -1,6 +1,9 @@
 // Start and end of the platform as a whole, and the one message the player may be shown.
 #include "system.h"
 
+#include <X11/Xlib.h>
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +18,16 @@ struct SystemState {
 };
 SystemState state;
 
+// Xlib calls this from whichever call found the display connection broken (the X server went
+// away), for GTK's connection and the game window's alike, and ends the process if it returns.
+// Nothing can be shown or cleaned up without a display, and exit handlers would talk to it again,
+// so the game says why and ends at once, with the exit code of every other way out.
+int endOnLostDisplay(Display*) {
+  std::fputs("Tilvara cannot go on: the connection to the display was lost.\n", stderr);
+  std::fflush(nullptr);
+  _exit(0);
+}
+
 }  // namespace
 
 bool gtkStarted() { return state.gtkStarted; }
@@ -25,6 +38,8 @@ bool startPlatform() {
   // focus rules; on a Wayland desktop both go through XWayland.
   gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr)) return false;
+  // Replaces the handler GTK installed, which ends the process with exit code 1.
+  XSetIOErrorHandler(endOnLostDisplay);
   // GTK takes the user's locale for its texts; numbers keep the C format they were written in.
   std::setlocale(LC_NUMERIC, "C");
   // The file dialog would otherwise record the chosen picture in the desktop's recent-files list;

@@ -1,0 +1,86 @@
+"""The X server going away under the game: at the file dialog, at the difficulty dialog, while a
+tile slides. The game ends promptly by itself, says why on standard error, leaves no core and
+exits with code 0, as on every other way out.
+"""
+
+import os
+import signal
+import subprocess
+import sys
+import time
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from harness import Desktop, check, log, main
+from fault_helpers import picture_for, play_folder, start_game, to_board
+
+DIFFICULTY = 4
+PROMPTLY = 10  # seconds; the game is stopped and the test fails when it is still running then
+
+
+def pull_the_display(desk):
+    """Kills the X server; the test's own X connection closes first so that Xlib spares the test."""
+    if desk.grabber:
+        desk.grabber.close()
+        desk.grabber = None
+    xvfb = desk.procs[0]
+    os.killpg(xvfb.pid, signal.SIGKILL)
+    xvfb.wait(timeout=10)
+    return time.monotonic()
+
+
+def check_ended_cleanly(desk, folder, where, since):
+    try:
+        code = desk.game.wait(timeout=PROMPTLY)
+    except subprocess.TimeoutExpired:
+        check(False, f"{where}: the game still runs {PROMPTLY} s after the display went away")
+    err = desk.game_stderr()
+    check(code >= 0, f"{where}: the game was killed by signal {-code}; stderr:\n{err}")
+    cores = [name for name in os.listdir(folder) if name.startswith("core")]
+    check(not cores, f"{where}: core files left: {cores}")
+    check(code == 0, f"{where}: the game exited with code {code}; stderr:\n{err}")
+    check("display" in err, f"{where}: the game did not say that the display was lost:\n{err}")
+    log(f"  {where}: exit code {code} after {time.monotonic() - since:.2f} s, "
+        f"stderr: {err.strip()}")
+
+
+def at_file_dialog(desk, picture):
+    desk.file_dialog()
+
+
+def at_difficulty_dialog(desk, picture):
+    desk.choose_file(picture)
+    desk.difficulty_dialog()
+
+
+def during_a_slide(desk, picture, geom):
+    game = to_board(desk, picture, DIFFICULTY, autosnap=False)
+    cx, cy, _, _ = desk.client_geometry(game.wid)
+    for cell in ((0, 0), (1, 1)):
+        x, y, w, h = geom.screen_rect(*cell)
+        desk.move(cx + x + w // 2, cy + y + h // 2)
+        before = desk.wait_drawn(game.wid, f"the board with the pointer on {cell}")
+        desk.run("xdotool", "click", "1")
+        desk.wait_changed(game.wid, before, f"the click on {cell} to show")
+
+
+def test_losing_the_display_ends_the_game_with_exit_code_zero():
+    stages = [
+        ("at the file dialog", lambda desk, picture, geom: at_file_dialog(desk, picture)),
+        ("at the difficulty dialog",
+         lambda desk, picture, geom: at_difficulty_dialog(desk, picture)),
+        ("during a slide", during_a_slide),
+    ]
+    for where, reach in stages:
+        with Desktop("display-lost") as desk:
+            picture, geom = picture_for(desk, "picture.jpg", difficulty=DIFFICULTY)
+            folder = play_folder(desk)
+            start_game(desk, cwd=folder)
+            reach(desk, picture, geom)
+            since = pull_the_display(desk)
+            check_ended_cleanly(desk, folder, where, since)
+
+
+if __name__ == "__main__":
+    main([test_losing_the_display_ends_the_game_with_exit_code_zero])

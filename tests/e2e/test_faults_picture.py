@@ -1,0 +1,171 @@
+"""Pictures that go wrong after they were chosen, odd picture paths, and very large pictures.
+
+A picture changed between the file dialog and the board build (deleted, emptied, cut short,
+replaced by a folder or a pipe) is refused with a message naming the file and the reason, on
+standard error and in an error dialog; OK ends the game with exit code 0. Paths with spaces,
+non-ASCII letters or more than 259 characters give a board. A 100-megapixel photo gives a board;
+a header claiming more than the 120-megapixel limit is refused.
+
+Address-space cap (`ulimit -v`, set as RLIMIT_AS on the game alone, with Mesa's llvmpipe held to
+two threads by LP_NUM_THREADS so that the figure does not depend on the machine's core count):
+1150 MiB. The game needs about 1000 MiB to deal a small picture (GTK, fontconfig, Mesa's llvmpipe
+and their threads' reservations) and about 1330 MiB for the 100-megapixel one, whose decoded
+pixels alone take 300 MB; the cap lies in the middle, so the small picture gives a board and the
+large one the message that there is not enough memory to decode it.
+Lower caps end in a clear message too (no graphics memory for the background, the screen could
+not be made) except at some figures up to about 850 MiB, where fontconfig or GLib give up inside
+GTK's start-up or Mesa's llvmpipe crashes inside SDL_CreateRenderer; those caps are not used.
+Under AddressSanitizer, whose shadow memory needs terabytes of address space, the capped cases
+are skipped.
+"""
+
+import os
+import re
+import sys
+import time
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from harness import Desktop, check, log, main
+from board_view import make_picture
+from fault_helpers import (escape_ends_with_zero, expect_refusal, picture_for, put_letters_on_keys,
+                           sanitized_build, start_game, to_board, write_jpeg_claiming,
+                           write_large_jpeg)
+
+MIB = 1 << 20
+CAP_FOR_PLAY = 1150 * MIB
+CAPPED_ENV = {"LP_NUM_THREADS": "2"}
+
+
+def spoil_by_deleting(path):
+    os.remove(path)
+
+
+def spoil_by_emptying(path):
+    os.truncate(path, 0)
+
+
+def spoil_by_cutting(path):
+    # Only the start-of-image marker and part of the first segment remain: no frame to decode.
+    os.truncate(path, 12)
+
+
+def spoil_by_folder(path):
+    os.remove(path)
+    os.mkdir(path)
+
+
+def spoil_by_pipe(path):
+    os.remove(path)
+    os.mkfifo(path)
+
+
+SPOILS = [
+    (spoil_by_deleting, r"does not exist"),
+    (spoil_by_emptying, r"is empty"),
+    (spoil_by_cutting, r"damaged|not a JPEG"),
+    (spoil_by_folder, r"is a folder"),
+    (spoil_by_pipe, r"not a regular file"),
+]
+
+
+def test_picture_spoiled_after_the_file_dialog_is_refused_with_a_message():
+    for spoil, reason in SPOILS:
+        log(f"  {spoil.__name__}")
+        with Desktop(f"spoil-{spoil.__name__}") as desk:
+            picture, _ = picture_for(desk, "chosen then spoiled.jpg")
+            start_game(desk)
+            desk.choose_file(picture)
+            desk.difficulty_dialog()
+            spoil(picture)
+            desk.choose_difficulty(4)
+            err = expect_refusal(desk, picture, reason)
+            log(f"    stderr: {err.strip()}")
+
+
+def long_path(desk):
+    """A picture path of more than 259 characters, every folder name well under the 255 limit."""
+    folder = desk.path("pictures")
+    while len(folder) < 280:
+        folder = os.path.join(folder, "a folder with a rather long name " + str(len(folder)))
+    return os.path.join(folder, "the long way round.jpg")
+
+
+def test_odd_picture_paths_give_a_board():
+    cases = [
+        ("spaces",
+         lambda desk: desk.path("pictures", "my  holiday pictures", "a view  of the sea .jpg")),
+        ("non-ascii",
+         lambda desk: desk.path("pictures", "Ålesund Öğle", "façade Ελλάδα 写真.jpg")),
+        ("long", long_path),
+    ]
+    for name, make_path in cases:
+        log(f"  {name}")
+        with Desktop(f"path-{name}") as desk:
+            picture = make_path(desk)
+            check(name != "long" or len(picture) > 259,
+                  f"the long path has {len(picture)} characters")
+            os.makedirs(os.path.dirname(picture), exist_ok=True)
+            make_picture(picture, (1024, 768), 4)
+            put_letters_on_keys(desk.display, picture)
+            start_game(desk)
+            game = to_board(desk, picture, difficulty=4)
+            check(desk.game_stderr().strip() == "", f"the game complained:\n{desk.game_stderr()}")
+            escape_ends_with_zero(desk, game)
+
+
+def test_hundred_megapixel_picture_gives_a_board():
+    with Desktop("hundred-mp") as desk:
+        picture = desk.path("hundred megapixels.jpg")
+        started = time.monotonic()
+        write_large_jpeg(picture, 11547, 8660)
+        log(f"  made an 11547 x 8660 JPEG of {os.path.getsize(picture) >> 20} MB "
+            f"in {time.monotonic() - started:.1f} s")
+        start_game(desk)
+        game = to_board(desk, picture, difficulty=5)
+        escape_ends_with_zero(desk, game)
+
+
+def test_header_claiming_more_than_the_limit_is_refused():
+    # 12000 x 10001 is just over 120 megapixels; 40000 x 40000 is far over.
+    for width, height in ((12000, 10001), (40000, 40000)):
+        with Desktop(f"claims-{width}") as desk:
+            picture = desk.path(f"claims {width} x {height}.jpg")
+            write_jpeg_claiming(picture, width, height)
+            start_game(desk)
+            desk.choose_file(picture)
+            desk.choose_difficulty(4)
+            err = expect_refusal(desk, picture, r"too large \(\d+ megapixels; the limit is 120\)")
+            stated = int(re.search(r"\((\d+) megapixels", err).group(1))
+            check(stated > 120, f"a {width} x {height} picture is called {stated} megapixels")
+            log(f"  {width} x {height}: {err.strip()}")
+
+
+def test_capped_memory_plays_small_pictures_and_refuses_a_huge_one():
+    if sanitized_build():
+        log("  skipped: AddressSanitizer's shadow memory does not fit under an address-space cap")
+        return
+    with Desktop("capped-small") as desk:
+        picture, _ = picture_for(desk, "small.jpg")
+        start_game(desk, extra_env=CAPPED_ENV, address_space=CAP_FOR_PLAY)
+        game = to_board(desk, picture, difficulty=4)
+        escape_ends_with_zero(desk, game)
+    with Desktop("capped-huge") as desk:
+        picture = desk.path("hundred megapixels.jpg")
+        write_large_jpeg(picture, 11547, 8660)
+        start_game(desk, extra_env=CAPPED_ENV, address_space=CAP_FOR_PLAY)
+        desk.choose_file(picture)
+        desk.choose_difficulty(5)
+        err = expect_refusal(desk, picture, r"not enough memory")
+        log(f"  {err.strip()}")
+
+
+if __name__ == "__main__":
+    main([
+        test_picture_spoiled_after_the_file_dialog_is_refused_with_a_message,
+        test_odd_picture_paths_give_a_board,
+        test_hundred_megapixel_picture_gives_a_board,
+        test_header_claiming_more_than_the_limit_is_refused,
+        test_capped_memory_plays_small_pictures_and_refuses_a_huge_one,
+    ])

@@ -1,0 +1,120 @@
+"""Sound faults: no sound device, no SOUNDS folder, one sound missing and one damaged.
+
+The game's sound output is heard through SDL's disk driver, which writes the mixed samples to a
+file in real time: a click that plays nothing leaves only zero samples there.
+"""
+
+import os
+import sys
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from harness import Desktop, check, log, main
+from fault_helpers import (AudioTap, escape_ends_with_zero, picture_for, play_folder, start_game,
+                           to_board)
+
+DIFFICULTY = 4
+AUDIBLE = 200  # a 16-bit sample magnitude no played sound stays under
+
+
+class Board:
+    """Clicks on the dealt board's cells, each waiting until the game has visibly acted on it."""
+
+    def __init__(self, desk, game, geom):
+        self.desk, self.game, self.geom = desk, game, geom
+
+    def click(self, cell, button=1):
+        x, y, w, h = self.geom.screen_rect(*cell)
+        self.desk.move(*self._on_screen(x + w // 2, y + h // 2))
+        before = self.desk.wait_drawn(self.game.wid, f"the board with the pointer on {cell}")
+        self.desk.run("xdotool", "click", str(button))
+        self.desk.wait_changed(self.game.wid, before, f"the game to act on a click at {cell}")
+
+    def settle(self):
+        self.desk.wait_drawn(self.game.wid, "the board at rest")
+
+    def _on_screen(self, x, y):
+        cx, cy, _, _ = self.desk.client_geometry(self.game.wid)
+        return cx + x, cy + y
+
+
+def test_without_a_sound_device_the_game_plays_silently():
+    devices = [
+        ("unknown driver", {"SDL_AUDIODRIVER": "nosuchdriver"}),
+        ("output that cannot open", {"SDL_AUDIODRIVER": "disk",
+                                     "SDL_DISKAUDIOFILE": "/nonexistent-folder/sound.raw"}),
+    ]
+    for name, env in devices:
+        log(f"  {name}")
+        with Desktop("no-device") as desk:
+            picture, geom = picture_for(desk, "picture.jpg", difficulty=DIFFICULTY)
+            start_game(desk, extra_env=env)
+            game = to_board(desk, picture, DIFFICULTY, autosnap=False)
+            board = Board(desk, game, geom)
+            board.click((0, 0))
+            board.click((1, 0))
+            board.settle()
+            board.click((1, 1), button=3)
+            board.settle()
+            escape_ends_with_zero(desk, game)
+            check(not os.path.exists("/nonexistent-folder"),
+                  "the sound output was written after all")
+
+
+def test_without_the_sounds_folder_every_sound_is_silent():
+    with Desktop("no-sounds") as desk:
+        picture, geom = picture_for(desk, "picture.jpg", difficulty=DIFFICULTY)
+        tap = AudioTap(desk)
+        start_game(desk, cwd=play_folder(desk, sounds=False), extra_env=tap.env)
+        game = to_board(desk, picture, DIFFICULTY, autosnap=False)
+        tap.wait_flowing()
+        board = Board(desk, game, geom)
+        for what, cell, button in (("pick", (0, 0), 1), ("swap", (1, 0), 1), ("turn", (1, 1), 3)):
+            mark = tap.mark()
+            board.click(cell, button)
+            loudest = tap.loudest_since(mark)
+            check(loudest == 0, f"the {what} was heard (sample {loudest}) without a SOUNDS folder")
+            board.settle()
+        escape_ends_with_zero(desk, game)
+
+
+def test_a_missing_and_a_damaged_sound_silence_only_themselves():
+    with Desktop("two-sounds-lost") as desk:
+        picture, geom = picture_for(desk, "picture.jpg", difficulty=DIFFICULTY)
+        folder = play_folder(desk)
+        os.remove(os.path.join(folder, "SOUNDS", "click.wav"))
+        # The header survives, the chunk that should hold the samples runs past the end.
+        os.truncate(os.path.join(folder, "SOUNDS", "woosh.wav"), 30)
+        tap = AudioTap(desk)
+        start_game(desk, cwd=folder, extra_env=tap.env)
+        game = to_board(desk, picture, DIFFICULTY, autosnap=False)
+        tap.wait_flowing()
+        board = Board(desk, game, geom)
+
+        mark = tap.mark()
+        board.click((0, 0))
+        loudest = tap.loudest_since(mark)
+        check(loudest == 0, f"a pick was heard (sample {loudest}) with click.wav missing")
+
+        mark = tap.mark()
+        board.click((0, 0), button=3)
+        loudest = tap.loudest_since(mark)
+        check(loudest == 0, f"a turn was heard (sample {loudest}) with woosh.wav damaged")
+        board.settle()
+
+        board.click((0, 0))
+        mark = tap.mark()
+        board.click((1, 0))
+        loudest = tap.loudest_since(mark)
+        check(loudest >= AUDIBLE, f"the swap sound was not heard (loudest sample {loudest})")
+        board.settle()
+        escape_ends_with_zero(desk, game)
+
+
+if __name__ == "__main__":
+    main([
+        test_without_a_sound_device_the_game_plays_silently,
+        test_without_the_sounds_folder_every_sound_is_silent,
+        test_a_missing_and_a_damaged_sound_silence_only_themselves,
+    ])
