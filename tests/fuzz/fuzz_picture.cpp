@@ -1,13 +1,13 @@
 // Fuzzes the picture loader: our libjpeg set-up and error handling, colour conversion, the EXIF
 // orientation and the size checks, on whatever bytes a file may hold.
-// clang-format off: jpeglib.h needs size_t and FILE declared before it.
-#include <jpeglib.h>
-
+// jpeglib.h needs size_t and FILE declared before it.
+// clang-format off
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <jpeglib.h>
 // clang-format on
 
 #include "platform/exif_orientation.h"
