@@ -7,6 +7,9 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j2
 
+# Everything again with AddressSanitizer and UndefinedBehaviorSanitizer.
+bash tests/run_sanitized.sh
+
 # The readers of outside bytes under libFuzzer, a minute each from the committed corpus.
 CC=clang CXX=clang++ cmake -S tests/fuzz -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build-fuzz -j"$(nproc)"
