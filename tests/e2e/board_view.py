@@ -6,6 +6,7 @@ of the fitted picture at 0, 90, 180 and 270 degrees.
 """
 
 import colorsys
+import os
 import random
 import struct
 
@@ -302,3 +303,14 @@ def ring_mean(img, rect, ring):
             total[i] += m * n
         count += n
     return tuple(v / count for v in total)
+
+
+def deal_board(desk, name, source_size, difficulty, autosnap):
+    """Makes a picture, chooses it and the difficulty in the real game; (game window, view)."""
+    path = desk.path("pictures", f"{name}.jpg")
+    os.makedirs(os.path.dirname(path))
+    geom, fitted = make_picture(path, source_size, difficulty)
+    desk.start_game()
+    desk.choose_file(path)
+    desk.choose_difficulty(difficulty, autosnap=autosnap)
+    return desk.game_window(), BoardView(geom, fitted)

@@ -6,7 +6,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import GAME_H, GAME_W, Desktop, check, main
-from board_view import BoardView, diff, make_picture
+from board_view import deal_board, diff
 
 
 def black_outside_picture(shot, geom):
@@ -58,20 +58,13 @@ def loose_frames(shot, view, board, autosnap):
 
 def run_board_check(name, source_size, difficulty, autosnap):
     with Desktop(name) as desk:
-        path = desk.path("pictures", f"board {name}.jpg")
-        os.makedirs(os.path.dirname(path))
-        geom, fitted = make_picture(path, source_size, difficulty)
-        view = BoardView(geom, fitted)
-        desk.start_game()
-        desk.choose_file(path)
-        desk.choose_difficulty(difficulty, autosnap=autosnap)
-        game = desk.game_window()
+        game, view = deal_board(desk, f"board {name}", source_size, difficulty, autosnap)
         desk.park_pointer()
         shot = desk.wait_drawn(game.wid, "the dealt board")
         check(shot.size == (GAME_W, GAME_H), f"game client area is {shot.size}")
 
-        black_outside_picture(shot, geom)
-        margins_show_picture(shot, geom, fitted)
+        black_outside_picture(shot, view.geom)
+        margins_show_picture(shot, view.geom, view.fitted)
         board = view.read(shot)
         loose_frames(shot, view, board, autosnap)
         turned = sum(1 for _, angle in board.values() if angle)

@@ -7,7 +7,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import (COMPLETION_TITLE, YAY_RECT, Desktop, check, fail, main, rect_centre,
                      wait_until)
-from board_view import BoardView, make_picture
+from board_view import deal_board
 
 MOVE_WAIT = 30
 
@@ -144,14 +144,7 @@ def check_completion_dialog(desk, game, dialog):
 
 def play_whole_game(name, source_size, difficulty, autosnap):
     with Desktop(name) as desk:
-        path = desk.path("pictures", f"play {name}.jpg")
-        os.makedirs(os.path.dirname(path))
-        geom, fitted = make_picture(path, source_size, difficulty)
-        view = BoardView(geom, fitted)
-        desk.start_game()
-        desk.choose_file(path)
-        desk.choose_difficulty(difficulty, autosnap=autosnap)
-        game = desk.game_window()
+        game, view = deal_board(desk, f"play {name}", source_size, difficulty, autosnap)
 
         player = Player(desk, game, view, autosnap)
         moves = player.solve()
@@ -168,7 +161,7 @@ def play_whole_game(name, source_size, difficulty, autosnap):
         left, right, top, bottom = desk.frame_extents(dialog.wid) or (0, 0, 0, 0)
         covered = (dx - left - gx, dy - top - gy, dx + dw + right - gx, dy + dh + bottom - gy)
         for cell in view.homes:
-            x, y, t, _ = geom.screen_rect(*cell)
+            x, y, t, _ = view.geom.screen_rect(*cell)
             if x < covered[2] and covered[0] < x + t and y < covered[3] and covered[1] < y + t:
                 continue
             check(view.at_rest(shot, cell, cell, 0, shaded=False),
