@@ -43,13 +43,22 @@ std::int64_t limited(std::int64_t value) {
   return std::clamp(value, -Limit, Limit);
 }
 
+// The part of a width x height box at (x, y) that lies on the canvas; false when none does.
+struct Span {
+  std::int64_t left, top, right, bottom;
+};
+bool clipToCanvas(const Canvas& canvas, std::int64_t x, std::int64_t y, std::int64_t width,
+                  std::int64_t height, Span& span) {
+  span = {std::max<std::int64_t>(x, 0), std::max<std::int64_t>(y, 0), std::min(x + width, canvas.width),
+          std::min(y + height, canvas.height)};
+  return span.left < span.right && span.top < span.bottom;
+}
+
 void fillRect(const Canvas& canvas, std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
               std::uint32_t pixel) {
-  std::int64_t left = std::max<std::int64_t>(x, 0);
-  std::int64_t top = std::max<std::int64_t>(y, 0);
-  std::int64_t right = std::min(x + width, canvas.width);
-  std::int64_t bottom = std::min(y + height, canvas.height);
-  if (left >= right) return;
+  Span span;
+  if (!clipToCanvas(canvas, x, y, width, height, span)) return;
+  const auto [left, top, right, bottom] = span;
   for (std::int64_t row = top; row < bottom; ++row) {
     std::fill(canvas.pixels + row * canvas.width + left, canvas.pixels + row * canvas.width + right, pixel);
   }
@@ -124,11 +133,9 @@ void pasteImage(Handle image, std::int64_t x, std::int64_t y) {
   if (!rgb) return;
   x = limited(x);
   y = limited(y);
-  std::int64_t left = std::max<std::int64_t>(x, 0);
-  std::int64_t top = std::max<std::int64_t>(y, 0);
-  std::int64_t right = std::min(x + width, canvas.width);
-  std::int64_t bottom = std::min(y + height, canvas.height);
-  if (left >= right) return;
+  Span span;
+  if (!clipToCanvas(canvas, x, y, width, height, span)) return;
+  const auto [left, top, right, bottom] = span;
   for (std::int64_t row = top; row < bottom; ++row) {
     const std::uint8_t* from = rgb + ((row - y) * width + (left - x)) * 3;
     std::uint32_t* to = canvas.pixels + row * canvas.width;

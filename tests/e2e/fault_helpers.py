@@ -378,3 +378,13 @@ def folder_listing(folder):
             entries[os.path.relpath(full, folder)] = (st.st_mode, st.st_size, st.st_mtime_ns)
     return entries
 
+
+def click_two_cells(desk, game, geom):
+    """Left-clicks cells (0, 0) and (1, 1) as a player would, each click seen on the screen."""
+    cx, cy, _, _ = desk.client_geometry(game.wid)
+    for cell in ((0, 0), (1, 1)):
+        x, y, w, h = geom.screen_rect(*cell)
+        desk.move(cx + x + w // 2, cy + y + h // 2)
+        before = desk.wait_drawn(game.wid, f"the board with the pointer on {cell}")
+        desk.run("xdotool", "click", "1")
+        desk.wait_changed(game.wid, before, f"the click on {cell} to show")

@@ -13,7 +13,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import Desktop, check, log, main
-from fault_helpers import picture_for, play_folder, start_game, to_board
+from fault_helpers import click_two_cells, picture_for, play_folder, start_game, to_board
 
 DIFFICULTY = 4
 PROMPTLY = 10  # seconds; the game is stopped and the test fails when it is still running then
@@ -56,13 +56,7 @@ def at_difficulty_dialog(desk, picture):
 
 def during_a_slide(desk, picture, geom):
     game = to_board(desk, picture, DIFFICULTY, autosnap=False)
-    cx, cy, _, _ = desk.client_geometry(game.wid)
-    for cell in ((0, 0), (1, 1)):
-        x, y, w, h = geom.screen_rect(*cell)
-        desk.move(cx + x + w // 2, cy + y + h // 2)
-        before = desk.wait_drawn(game.wid, f"the board with the pointer on {cell}")
-        desk.run("xdotool", "click", "1")
-        desk.wait_changed(game.wid, before, f"the click on {cell} to show")
+    click_two_cells(desk, game, geom)
 
 
 def test_losing_the_display_ends_the_game_with_exit_code_zero():

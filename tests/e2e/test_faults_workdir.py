@@ -15,7 +15,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import Desktop, check, game_binary, log, main
-from fault_helpers import (escape_ends_with_zero, folder_listing, picture_for, play_folder,
+from fault_helpers import (click_two_cells, escape_ends_with_zero, folder_listing, picture_for, play_folder,
                            start_game, to_board)
 
 DIFFICULTY = 4
@@ -23,13 +23,7 @@ DIFFICULTY = 4
 
 def play_a_swap(desk, game, geom):
     """Picks two cells; the swap shows and the board comes to rest again."""
-    cx, cy, _, _ = desk.client_geometry(game.wid)
-    for cell in ((0, 0), (1, 1)):
-        x, y, w, h = geom.screen_rect(*cell)
-        desk.move(cx + x + w // 2, cy + y + h // 2)
-        before = desk.wait_drawn(game.wid, f"the board with the pointer on {cell}")
-        desk.run("xdotool", "click", "1")
-        desk.wait_changed(game.wid, before, f"the click on {cell} to show")
+    click_two_cells(desk, game, geom)
     desk.wait_drawn(game.wid, "the board after the swap")
 
 
