@@ -1,5 +1,6 @@
 // Images on libjpeg-turbo: reading a picture file, decoding it upright into RGB, and averaging
 // rescales with stb_image_resize. Every image lives in one file-local table under its handle.
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "platform/image.h"
 #include "platform/image_pixels.h"
 #include "platform/jpeg_decode.h"
+#include "platform/memory_available.h"
 #include "platform/system.h"
 #include "platform/whole_file.h"
 
@@ -33,14 +35,34 @@ struct JumpingErrorManager {
   char message[JMSG_LENGTH_MAX];
 };
 
-enum class Failure { None, Damaged, TooLarge, OutOfMemory, UnsupportedColour };
+enum class Failure {
+  None,
+  Damaged,
+  TooLarge,
+  OutOfMemory,
+  UnsupportedColour,
+  Unsupported,
+  TooManyScans,
+  NeedsMoreMemory
+};
+
+// libjpeg's progress monitor, which it calls at least once per scan while it reads a file of many
+// scans; it ends the decode through the error exit once the file has more scans than MaxScans.
+struct ScanLimit {
+  jpeg_progress_mgr base;
+  bool exceeded = false;
+};
 
 // One decoder run. It lives in the caller's frame, so everything written here between setjmp and a
 // longjmp out of libjpeg is still valid afterwards, and the caller releases it on every path.
 struct DecoderRun {
   jpeg_decompress_struct cinfo{};
   JumpingErrorManager errors{};
+  ScanLimit scans{};
   Failure failure = Failure::None;
+  int orientation = 1;
+  std::int64_t memoryBudget = 0;  // what the whole decode may take
+  std::int64_t memoryNeeded = 0;  // its estimate from the header, once known
   std::int64_t width = 0;
   std::int64_t height = 0;
   std::uint8_t* pixels = nullptr;  // width * height RGB triples, upright
@@ -55,13 +77,53 @@ struct DecoderRun {
 void discardMessage(j_common_ptr, int) {}
 void discardOutput(j_common_ptr) {}
 
-int orientationOf(const jpeg_decompress_struct& cinfo) {
-  for (jpeg_saved_marker_ptr marker = cinfo.marker_list; marker != nullptr; marker = marker->next) {
-    if (marker->marker == JPEG_APP0 + 1 && marker->data_length >= 6 &&
-        std::memcmp(marker->data, "Exif\0\0", 6) == 0)
-      return exifOrientation(marker->data, marker->data_length);
+void checkScans(j_common_ptr cinfo) {
+  auto* limit = reinterpret_cast<ScanLimit*>(cinfo->progress);
+  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > MaxScans) {
+    limit->exceeded = true;
+    (*cinfo->err->error_exit)(cinfo);
   }
-  return 1;
+}
+
+// What decoding the file will take, from its header: the RGB output, and for a progressive or
+// multi-scan file the coefficients of the whole picture, which libjpeg keeps until the last scan,
+// and an allowance for libjpeg's rows and tables and for fitting the picture to the screen.
+std::int64_t decodeMemoryNeeded(const jpeg_decompress_struct& cinfo) {
+  constexpr std::int64_t Allowance = std::int64_t{32} << 20;
+  const std::int64_t output = std::int64_t{cinfo.output_width} * cinfo.output_height * 3;
+  std::int64_t coefficients = 0;
+  std::int64_t rows = 0;
+  const bool multiScan = cinfo.progressive_mode || cinfo.comps_in_scan < cinfo.num_components;
+  for (int c = 0; c < cinfo.num_components; ++c) {
+    const jpeg_component_info& component = cinfo.comp_info[c];
+    const std::int64_t h = component.h_samp_factor, v = component.v_samp_factor;
+    const std::int64_t blocksWide = (std::int64_t{component.width_in_blocks} + h - 1) / h * h;
+    const std::int64_t blocksHigh = (std::int64_t{component.height_in_blocks} + v - 1) / v * v;
+    if (multiScan) coefficients += blocksWide * blocksHigh * DCTSIZE2 * std::int64_t{sizeof(JCOEF)};
+    rows += blocksWide * DCTSIZE * v * 4;  // a few rows of samples per component
+  }
+  return output + coefficients + rows + Allowance;
+}
+
+// Words for a library's error that says the file is a kind of JPEG libjpeg does not decode.
+const char* unsupportedKind(const jpeg_error_mgr& errors) {
+  if (errors.msg_code == JERR_BAD_PRECISION) return "12-bit or 16-bit samples";
+  if (errors.msg_code == JERR_NOT_COMPILED) return "arithmetic coding";
+  if (errors.msg_code != JERR_SOF_UNSUPPORTED) return nullptr;
+  switch (errors.msg_parm.i[0]) {
+    case 0xC3:
+    case 0xCB:
+      return "lossless";
+    case 0xC5:
+    case 0xC6:
+    case 0xC7:
+    case 0xCD:
+    case 0xCE:
+    case 0xCF:
+      return "hierarchical";
+    default:
+      return "an unknown frame type";
+  }
 }
 
 // Copies one decoded row into the upright picture, converting CMYK to RGB on the way.
@@ -92,12 +154,21 @@ bool runDecoder(DecoderRun& run, const std::uint8_t* bytes, std::size_t size) {
   run.errors.base.emit_message = discardMessage;
   run.errors.base.output_message = discardOutput;
   if (setjmp(run.errors.jump) != 0) {
-    run.failure = run.errors.base.msg_code == JERR_OUT_OF_MEMORY ? Failure::OutOfMemory : Failure::Damaged;
+    const int code = run.errors.base.msg_code;
+    if (run.scans.exceeded)
+      run.failure = Failure::TooManyScans;
+    else if (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE)
+      run.failure = Failure::OutOfMemory;
+    else if (unsupportedKind(run.errors.base) != nullptr)
+      run.failure = Failure::Unsupported;
+    else
+      run.failure = Failure::Damaged;
     return false;
   }
   jpeg_create_decompress(&cinfo);
+  run.scans.base.progress_monitor = checkScans;
+  cinfo.progress = &run.scans.base;
   jpeg_mem_src(&cinfo, bytes, static_cast<unsigned long>(size));
-  jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&cinfo, TRUE);
 
   run.width = cinfo.image_width;
@@ -129,6 +200,15 @@ bool runDecoder(DecoderRun& run, const std::uint8_t* bytes, std::size_t size) {
   const int components = cinfo.output_components;
   run.width = width;
   run.height = height;
+  // Refused before anything large is allocated, rather than ended by the system when memory runs
+  // out; libjpeg's own allocations are held to what is left after the output, so an estimate that
+  // falls short still ends in a failed load.
+  run.memoryNeeded = decodeMemoryNeeded(cinfo);
+  if (run.memoryNeeded > run.memoryBudget) {
+    run.failure = Failure::NeedsMoreMemory;
+    return false;
+  }
+  cinfo.mem->max_memory_to_use = static_cast<long>(run.memoryBudget - width * height * 3);
 
   run.pixels = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(width * height * 3)];
   if (run.pixels == nullptr) {
@@ -137,7 +217,7 @@ bool runDecoder(DecoderRun& run, const std::uint8_t* bytes, std::size_t size) {
   }
   // Rows of an upright RGB picture are decoded straight into place; others go through one row
   // of libjpeg's own memory, released with the decompressor.
-  const int orientation = orientationOf(cinfo);
+  const int orientation = run.orientation;
   const bool direct = components == 3 && orientation == 1;
   JSAMPARRAY rowBuffer = nullptr;
   if (!direct)
@@ -164,8 +244,25 @@ bool runDecoder(DecoderRun& run, const std::uint8_t* bytes, std::size_t size) {
 // Rounded up, so that a picture just over the limit never reads as exactly the limit.
 std::string megapixels(std::int64_t pixels) { return std::to_string((pixels + 999'999) / 1'000'000); }
 
+// Sizes of memory as a person reads them: tenths of a gigabyte, or megabytes below one gigabyte.
+std::string memorySize(std::int64_t bytes) {
+  constexpr std::int64_t Mega = 1'000'000, Giga = 1'000'000'000;
+  if (bytes < Giga) return std::to_string((std::max<std::int64_t>(bytes, 0) + Mega - 1) / Mega) + " MB";
+  const std::int64_t tenths = (bytes + Giga / 20) / (Giga / 10);
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " GB";
+}
+
 std::string reasonFor(const DecoderRun& run) {
   switch (run.failure) {
+    case Failure::TooManyScans:
+      return "the picture has more than " + std::to_string(MaxScans) +
+             " scans, far more than any camera or program writes (a file made to hold the game up).";
+    case Failure::NeedsMoreMemory:
+      return "decoding it needs about " + memorySize(run.memoryNeeded) + " of memory; " +
+             memorySize(run.memoryBudget) + " is free.";
+    case Failure::Unsupported:
+      return std::string("it is a kind of JPEG picture that is not supported (") +
+             unsupportedKind(run.errors.base) + ").";
     case Failure::TooLarge:
       return "the picture is too large (" + megapixels(run.width * run.height) +
              " megapixels; the limit is " + megapixels(MaxPicturePixels) + ").";
@@ -210,6 +307,9 @@ std::string fileReason(const WholeFile& file) {
     case FileProblem::Empty:
       return "the file is empty.";
     case FileProblem::TooLarge:
+      // A file whose size the system does not report is only known to be past the limit.
+      if (file.sizeOnDisk <= MaxPictureFileBytes)
+        return "the file is too large (the limit is " + std::to_string(MaxPictureFileBytes >> 20) + " MB).";
       return "the file is too large (" + std::to_string(file.sizeOnDisk >> 20) + " MB; the limit is " +
              std::to_string(MaxPictureFileBytes >> 20) + " MB).";
     case FileProblem::NoMemory:
@@ -221,12 +321,15 @@ std::string fileReason(const WholeFile& file) {
 
 }  // namespace
 
-bool decodeJpeg(const std::uint8_t* bytes, std::size_t size, RgbPicture& picture, std::string& reason) {
+bool decodeJpeg(const std::uint8_t* bytes, std::size_t size, RgbPicture& picture, std::string& reason,
+                std::int64_t memoryBudget) {
   if (bytes == nullptr || size < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8) {
     reason = "it is not a JPEG picture.";
     return false;
   }
   DecoderRun run;
+  run.memoryBudget = memoryBudget;
+  run.orientation = jpegFileOrientation(bytes, size);
   bool decoded = runDecoder(run, bytes, size);
   jpeg_destroy_decompress(&run.cinfo);
   if (!decoded) {
@@ -247,7 +350,7 @@ Handle decodeImage(const std::string& path) {
     return 0;
   }
   RgbPicture picture;
-  if (!decodeJpeg(file.bytes.get(), file.size, picture, facility.lastError)) return 0;
+  if (!decodeJpeg(file.bytes.get(), file.size, picture, facility.lastError, memoryAvailable())) return 0;
   try {
     facility.images.emplace(facility.nextHandle,
                             Image{picture.width, picture.height, std::move(picture.pixels)});

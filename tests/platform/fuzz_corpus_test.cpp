@@ -25,7 +25,7 @@ TEST(FuzzCorpus, EveryPictureDecodesOrFailsWithAReason) {
     const test::Bytes bytes = test::readFile(entry.path().string());
     RgbPicture picture;
     std::string reason;
-    const bool decoded = decodeJpeg(bytes.data(), bytes.size(), picture, reason);
+    const bool decoded = decodeJpeg(bytes.data(), bytes.size(), picture, reason, std::int64_t{1} << 31);
     const std::string name = entry.path().filename().string();
     if (good.count(name) != 0) {
       EXPECT_TRUE(decoded) << name << ": " << reason;
