@@ -12,9 +12,11 @@ namespace tv {
 // medium-format cameras while refusing headers that would exhaust memory.
 constexpr std::int64_t MaxPicturePixels = 120'000'000;
 
-// The most scans a picture may have. libjpeg decodes every scan of a progressive file, and a file
-// may repeat scans without end; cameras and encoders write about ten.
+// The most scans a picture may have, and how many times its scans together may cover the whole
+// picture. libjpeg decodes every scan of a progressive file, and a file may repeat scans without end;
+// cameras and encoders write about ten scans that cover the picture about five times.
 constexpr int MaxScans = 100;
+constexpr int MaxScanPasses = 24;
 
 // The largest picture file read; it is held whole in memory while it is decoded.
 constexpr std::int64_t MaxPictureFileBytes = std::int64_t{256} << 20;

@@ -47,10 +47,16 @@ enum class Failure {
 };
 
 // libjpeg's progress monitor, which it calls at least once per scan while it reads a file of many
-// scans; it ends the decode through the error exit once the file has more scans than MaxScans.
+// scans. Each scan costs time in proportion to the blocks it covers, so both the number of scans
+// and the blocks they cover together are bounded; past either the decode ends through the error exit.
+enum class ScanExcess { None, Count, Passes };
+
 struct ScanLimit {
   jpeg_progress_mgr base;
-  bool exceeded = false;
+  int lastScan = 0;
+  std::int64_t blocksRead = 0;
+  std::int64_t blockLimit = 0;  // MaxScanPasses times the blocks of all components
+  ScanExcess excess = ScanExcess::None;
 };
 
 // One decoder run. It lives in the caller's frame, so everything written here between setjmp and a
@@ -77,12 +83,26 @@ struct DecoderRun {
 void discardMessage(j_common_ptr, int) {}
 void discardOutput(j_common_ptr) {}
 
-void checkScans(j_common_ptr cinfo) {
-  auto* limit = reinterpret_cast<ScanLimit*>(cinfo->progress);
-  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > MaxScans) {
-    limit->exceeded = true;
-    (*cinfo->err->error_exit)(cinfo);
-  }
+std::int64_t blocksOf(const jpeg_component_info& component) {
+  return std::int64_t{component.width_in_blocks} * component.height_in_blocks;
+}
+
+void checkScans(j_common_ptr common) {
+  auto* limit = reinterpret_cast<ScanLimit*>(common->progress);
+  auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+  if (cinfo->input_scan_number == limit->lastScan) return;
+  limit->lastScan = cinfo->input_scan_number;
+  if (limit->blockLimit == 0)
+    for (int c = 0; c < cinfo->num_components; ++c)
+      limit->blockLimit += MaxScanPasses * blocksOf(cinfo->comp_info[c]);
+  for (int c = 0; c < cinfo->comps_in_scan; ++c) limit->blocksRead += blocksOf(*cinfo->cur_comp_info[c]);
+  if (cinfo->input_scan_number > MaxScans)
+    limit->excess = ScanExcess::Count;
+  else if (limit->blocksRead > limit->blockLimit)
+    limit->excess = ScanExcess::Passes;
+  else
+    return;
+  (*common->err->error_exit)(common);
 }
 
 // What decoding the file will take, from its header: the RGB output, and for a progressive or
@@ -155,7 +175,7 @@ bool runDecoder(DecoderRun& run, const std::uint8_t* bytes, std::size_t size) {
   run.errors.base.output_message = discardOutput;
   if (setjmp(run.errors.jump) != 0) {
     const int code = run.errors.base.msg_code;
-    if (run.scans.exceeded)
+    if (run.scans.excess != ScanExcess::None)
       run.failure = Failure::TooManyScans;
     else if (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE)
       run.failure = Failure::OutOfMemory;
@@ -255,8 +275,11 @@ std::string memorySize(std::int64_t bytes) {
 std::string reasonFor(const DecoderRun& run) {
   switch (run.failure) {
     case Failure::TooManyScans:
-      return "the picture has more than " + std::to_string(MaxScans) +
-             " scans, far more than any camera or program writes (a file made to hold the game up).";
+      if (run.scans.excess == ScanExcess::Count)
+        return "the picture has more than " + std::to_string(MaxScans) +
+               " scans, far more than any camera or program writes.";
+      return "the picture's scans go over it more than " + std::to_string(MaxScanPasses) +
+             " times, far more than any camera or program writes.";
     case Failure::NeedsMoreMemory:
       return "decoding it needs about " + memorySize(run.memoryNeeded) + " of memory; " +
              memorySize(run.memoryBudget) + " is free.";

@@ -229,24 +229,28 @@ Bytes hugeProgressiveCmykHeader() {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HostilePictures,
-    ::testing::Values(HostileCase{"ScansUpToTheLimitDecode",
-                                  test::repeatFirstScan(SmallProgressive, MaxScans - 10), Gigabyte, ""},
-                      HostileCase{"OneScanTooMany", test::repeatFirstScan(SmallProgressive, MaxScans),
-                                  Gigabyte, "more than 100 scans"},
-                      HostileCase{"ScanBomb", test::repeatFirstScan(SmallProgressive, 5000), Gigabyte,
-                                  "more than 100 scans"},
-                      HostileCase{"HugeHeaderOnlyProgressiveCmyk", hugeProgressiveCmykHeader(), Gigabyte,
-                                  "needs about 1.3 GB of memory; 1.0 GB is free"},
-                      HostileCase{"BaselineNeedsOnlyItsOutput", claimingSize(10000, 10000), 300'000'000,
-                                  "needs about 334 MB of memory; 300 MB is free"},
-                      HostileCase{"WithinTheBudget", SmallProgressive, 40'000'000, ""},
-                      HostileCase{"TwelveBitSamples", kindOf(0xC1, 12), Gigabyte,
-                                  "not supported (12-bit or 16-bit samples)"},
-                      HostileCase{"Lossless", kindOf(0xC3, 8), Gigabyte, "not supported (lossless)"},
-                      HostileCase{"Hierarchical", kindOf(0xC5, 8), Gigabyte, "not supported (hierarchical)"},
-                      HostileCase{"ManyApp1Segments",
-                                  test::withApp1Segments(test::encodeJpeg(RgbBlocks), 400, 65000), Gigabyte,
-                                  ""}),
+    ::testing::Values(
+        // A simple progression of a 4:2:0 picture: ten scans covering it 5 1/3 times; scan 2 is
+        // one chroma component's, covering 1/6 of the blocks, scan 0 is the DC of every component.
+        HostileCase{"OneHundredScansDecode", test::repeatScan(SmallProgressive, 2, MaxScans - 10), Gigabyte,
+                    ""},
+        HostileCase{"OneScanTooMany", test::repeatScan(SmallProgressive, 2, MaxScans - 9), Gigabyte,
+                    "more than 100 scans"},
+        HostileCase{"TwentyFourPassesDecode", test::repeatScan(SmallProgressive, 0, 18), Gigabyte, ""},
+        HostileCase{"OnePassTooMany", test::repeatScan(SmallProgressive, 0, 19), Gigabyte,
+                    "scans go over it more than 24 times"},
+        HostileCase{"ScanBomb", test::repeatScan(SmallProgressive, 0, 5000), Gigabyte, "more than 24 times"},
+        HostileCase{"HugeHeaderOnlyProgressiveCmyk", hugeProgressiveCmykHeader(), Gigabyte,
+                    "needs about 1.3 GB of memory; 1.0 GB is free"},
+        HostileCase{"BaselineNeedsOnlyItsOutput", claimingSize(10000, 10000), 300'000'000,
+                    "needs about 334 MB of memory; 300 MB is free"},
+        HostileCase{"WithinTheBudget", SmallProgressive, 40'000'000, ""},
+        HostileCase{"TwelveBitSamples", kindOf(0xC1, 12), Gigabyte,
+                    "not supported (12-bit or 16-bit samples)"},
+        HostileCase{"Lossless", kindOf(0xC3, 8), Gigabyte, "not supported (lossless)"},
+        HostileCase{"Hierarchical", kindOf(0xC5, 8), Gigabyte, "not supported (hierarchical)"},
+        HostileCase{"ManyApp1Segments", test::withApp1Segments(test::encodeJpeg(RgbBlocks), 400, 65000),
+                    Gigabyte, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Above the budget the need is stated, so the refusal happens before anything large is allocated.

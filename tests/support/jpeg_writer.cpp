@@ -162,9 +162,17 @@ void setFrameKind(Bytes& jpeg, std::uint8_t code, std::uint8_t precision) {
   jpeg[at + 4] = precision;
 }
 
-Bytes repeatFirstScan(const Bytes& jpeg, int copies) {
-  const std::size_t start = required(markerAt(jpeg, isScanCode), "no scan found");
-  const std::size_t end = scanEnd(jpeg, start);
+Bytes repeatScan(const Bytes& jpeg, int scan, int copies) {
+  std::size_t start = required(markerAt(jpeg, isScanCode), "no scan found");
+  std::size_t end = scanEnd(jpeg, start);
+  for (int i = 0; i < scan; ++i) {
+    // The next scan header follows the markers (tables) after this scan's data.
+    start = end;
+    while (start + 3 < jpeg.size() && jpeg[start + 1] != 0xDA)
+      start += 2 + (static_cast<std::size_t>(jpeg[start + 2]) << 8 | jpeg[start + 3]);
+    if (start + 3 >= jpeg.size()) throw std::invalid_argument("the file has fewer scans");
+    end = scanEnd(jpeg, start);
+  }
   Bytes out(jpeg.begin(), jpeg.begin() + static_cast<long>(end));
   out.reserve(jpeg.size() + (end - start) * static_cast<std::size_t>(copies));
   for (int i = 0; i < copies; ++i)

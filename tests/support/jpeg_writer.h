@@ -43,9 +43,10 @@ std::size_t frameHeaderAt(const Bytes& jpeg);
 // precision, as files of kinds the decoder does not take have them.
 void setFrameKind(Bytes& jpeg, std::uint8_t code, std::uint8_t precision);
 
-// The file with its first scan (the SOS segment and its entropy-coded data) written `copies` more
-// times right after it: a progressive file that makes the decoder work through scan after scan.
-Bytes repeatFirstScan(const Bytes& jpeg, int copies);
+// The file with its scan number `scan` (from 0: the SOS segment and its entropy-coded data) written
+// `copies` more times right after it: a progressive file that makes the decoder work through scan
+// after scan.
+Bytes repeatScan(const Bytes& jpeg, int scan, int copies);
 
 // The file cut right after its first scan header, with no picture data at all.
 Bytes headerOnly(const Bytes& jpeg);
