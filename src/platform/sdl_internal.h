@@ -17,6 +17,10 @@ SDL_Window* gameWindow();
 // The handle the game knows the game window by; 0 while there is none.
 Handle gameWindowHandle();
 
+// Puts back the ordinary pointer over the game window, which shows the busy one from its opening
+// until its first frame is presented or a message is shown over it.
+void endBusyPointer();
+
 // True when SDL runs on one of its headless video drivers (offscreen, dummy), as the tests do.
 bool headlessVideo();
 

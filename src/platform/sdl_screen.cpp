@@ -167,6 +167,7 @@ std::int64_t presentFrame() {
   if (!screen.renderer) return 0;
   sdl::flushQuads();
   showBackBuffer();
+  sdl::endBusyPointer();
   return 1;
 }
 

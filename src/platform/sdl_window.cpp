@@ -27,6 +27,7 @@ struct WindowState {
   int connectionFd = -1;
   Display* display = nullptr;  // set when the window lives on X11
   Window xWindow = 0;
+  SDL_Cursor* busyPointer = nullptr;  // shown over the window until its first frame
 };
 WindowState state;
 
@@ -150,6 +151,13 @@ SDL_Window* gameWindow() { return state.window; }
 
 Handle gameWindowHandle() { return state.window ? state.handle : 0; }
 
+void endBusyPointer() {
+  if (!state.busyPointer) return;
+  SDL_SetCursor(SDL_GetDefaultCursor());
+  SDL_FreeCursor(state.busyPointer);
+  state.busyPointer = nullptr;
+}
+
 bool headlessVideo() {
   const char* driver = SDL_GetCurrentVideoDriver();
   return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
@@ -223,6 +231,10 @@ bool sdlMakeWindow(Handle handle, std::int64_t width, std::int64_t height, const
     state.xWindow = info.info.x11.window;
   }
   SDL_ShowWindow(window);
+  // The board is built between the window's opening and its first frame, which takes seconds for
+  // the largest pictures; the busy pointer says so, since the window cannot answer meanwhile.
+  state.busyPointer = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+  if (state.busyPointer) SDL_SetCursor(state.busyPointer);
   if (x11 && centred) centreFrame(info.info.x11.display, info.info.x11.window, screen, true);
   SDL_RaiseWindow(window);
   return true;
@@ -233,6 +245,7 @@ bool sdlOwnsWindow(Handle handle) { return state.window && handle != 0 && handle
 void sdlDisposeWindow(Handle handle) {
   if (!sdlOwnsWindow(handle)) return;
   stopScreen();
+  sdl::endBusyPointer();
   SDL_DestroyWindow(state.window);
   removeWindowEvents(handle);
   state.window = nullptr;
