@@ -15,7 +15,7 @@ namespace tv {
 namespace {
 
 constexpr Handle FirstSoundHandle = Handle{1} << 41;
-constexpr std::int64_t MaxSoundFileBytes = std::int64_t{64} << 20;
+constexpr std::int64_t MaxSoundFileBytes = std::int64_t{32} << 20;  // 30 s of 96 kHz stereo 24-bit fits
 constexpr int OutputRate = 44100;
 constexpr int OutputChannels = 2;
 constexpr int OutputChunkFrames = 1024;  // about 23 ms of latency at 44.1 kHz
