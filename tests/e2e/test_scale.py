@@ -1,0 +1,124 @@
+"""The game on a desktop at 200 %: the same board twice the size, and the pointer still exact."""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import harness
+
+# A high-resolution laptop screen that holds the doubled game window with its frame.
+harness.SCREEN_W, harness.SCREEN_H = 2560, 1600
+
+from PIL import Image, ImageChops
+
+from harness import (CHECKBOX_RECT, GAME_H, GAME_W, Desktop, check, difficulty_button_rect, fail,
+                     main, rect_centre)
+from board_view import BoardView, make_picture
+from test_board import black_outside_picture
+from test_play import Player
+
+SCALE = 2
+DIFFICULTY_W, DIFFICULTY_H = 160, 310
+
+
+def whole_pixel_downscale(shot):
+    """The game's own 1024 x 768 screen from a screenshot of its doubled window; fails unless
+    every screen pixel shows as a SCALE x SCALE block of one colour (no blur, no seams)."""
+    check(shot.size == (GAME_W * SCALE, GAME_H * SCALE), f"game window shot is {shot.size}")
+    small = shot.reduce(SCALE)
+    blocks = small.resize(shot.size, Image.Resampling.NEAREST)
+    box = ImageChops.difference(shot, blocks).getbbox()
+    if box:
+        fail(f"the doubled screen is not whole-pixel blocks: differences within {box}")
+    return small
+
+
+class ScaledPlayer(Player):
+    """Plays through the doubled window, reading its downscaled screenshots."""
+
+    def shot(self):
+        return self.desk.window_shot(self.game.wid).reduce(SCALE)
+
+    def point_at(self, cell):
+        """Points at the last device pixel of the cell's last logical pixel: only a pointer mapped
+        back by whole division lands in this cell rather than its neighbour."""
+        x, y, t, _ = self.view.geom.screen_rect(*cell)
+        self.desk.move(self.origin[0] + SCALE * (x + t) - 1, self.origin[1] + SCALE * (y + t) - 1)
+        home, angle = self.board[cell]
+        harness.wait_until(lambda: self.view.is_hovered(self.shot(), cell, home, angle),
+                           f"the hover shade on cell {cell}", timeout=30)
+
+
+def check_centred(desk, wid, what):
+    """The outer frame centred on the screen to within one logical pixel."""
+    x, y, w, h = desk.client_geometry(wid)
+    left, right, top, bottom = desk.frame_extents(wid)
+    outer_w, outer_h = w + left + right, h + top + bottom
+    want = ((harness.SCREEN_W - outer_w) // 2, (harness.SCREEN_H - outer_h) // 2)
+    got = (x - left, y - top)
+    check(all(abs(g - v) <= SCALE for g, v in zip(got, want)),
+          f"{what}: outer frame {outer_w}x{outer_h} at {got}, centred would be {want}")
+
+
+def choose_difficulty_scaled(desk, difficulty):
+    """Unchecks AutoSnap and presses a difficulty button in the doubled dialog."""
+    dialog = desk.difficulty_dialog()
+    _, _, w, h = desk.client_geometry(dialog.wid)
+    check((w, h) == (DIFFICULTY_W * SCALE, DIFFICULTY_H * SCALE),
+          f"the difficulty dialog's client area is {w}x{h}, not {SCALE} x its logical size")
+    desk.check_later(check_centred, desk, dialog.wid, "the difficulty dialog")
+    before = desk.window_shot(dialog.wid)
+    x, y = rect_centre(CHECKBOX_RECT)
+    desk.click_in(dialog.wid, SCALE * x, SCALE * y)
+    desk.wait_changed(dialog.wid, before, "the AutoSnap box to change")
+    desk.wait_drawn(dialog.wid, "the difficulty dialog after the AutoSnap click")
+    x, y = rect_centre(difficulty_button_rect(difficulty))
+    desk.click_in(dialog.wid, SCALE * x, SCALE * y)
+    desk.wait_window_gone(harness.DIFFICULTY_TITLE)
+
+
+def test_board_and_play_at_scale_two():
+    with Desktop("scale") as desk:
+        path = desk.path("pictures", "scale.jpg")
+        os.makedirs(os.path.dirname(path))
+        # 1024 x 683 needs no rescaling, so every cell is compared pixel for pixel with the
+        # picture: 6 x 4 tiles of 170.
+        geom, fitted = make_picture(path, (1024, 683), 4)
+        view = BoardView(geom, fitted)
+        desk.start_game(extra_env={"GDK_SCALE": str(SCALE)})
+        desk.choose_file(path)
+        choose_difficulty_scaled(desk, 4)
+
+        game = desk.game_window()
+        desk.check_frame(game.wid, GAME_W * SCALE, GAME_H * SCALE, True, "the doubled game window")
+        desk.park_pointer()
+        screen = whole_pixel_downscale(desk.wait_drawn(game.wid, "the dealt board"))
+        # What the game shows at scale 1: the picture centred on black, each cell holding one
+        # tile at a quarter turn, pixel for pixel, with no frames (AutoSnap is off).
+        black_outside_picture(screen, geom)
+        board = view.read(screen)
+        for cell, (home, angle) in board.items():
+            check(view.at_rest(screen, cell, home, angle, shaded=False),
+                  f"cell {cell} does not show tile {home} at {angle} pixel for pixel")
+            check(view.loose_frame(screen, cell, home) is False, f"cell {cell} has a loose frame")
+
+        player = ScaledPlayer(desk, game, view, autosnap=False)
+        player.board = dict(board)
+        first, last = (0, 0), (geom.cols - 1, geom.rows - 1)
+        player.swap(first, last)
+        player.turn((1, 1))
+
+        desk.park_pointer()
+        screen = whole_pixel_downscale(desk.wait_drawn(game.wid, "the board after the moves"))
+        after = view.read(screen)
+        check(after == player.board, f"after a swap of {first} and {last} and a turn of (1, 1) "
+                                     f"the board is {after}, expected {player.board}")
+
+        desk.activate(game.wid)
+        code = desk.press_escape()
+        check(code == 0, f"Escape ended the game with exit code {code}")
+
+
+if __name__ == "__main__":
+    main([test_board_and_play_at_scale_two])
