@@ -1,6 +1,10 @@
 """The game on a desktop at 200 %: the same board twice the size, and the pointer still exact."""
 
+import ctypes
+import ctypes.util
 import os
+import shutil
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -78,25 +82,39 @@ def choose_difficulty_scaled(desk, difficulty):
     desk.wait_window_gone(harness.DIFFICULTY_TITLE)
 
 
+def deal_scaled(desk, name, extra_env=None):
+    """Chooses a picture and a difficulty in the doubled dialogs; (game window, view, screen)
+    once the dealt board is drawn, screen being the game's own 1024 x 768 of it."""
+    path = desk.path("pictures", f"{name}.jpg")
+    os.makedirs(os.path.dirname(path))
+    # 1024 x 683 needs no rescaling, so every cell is compared pixel for pixel with the
+    # picture: 6 x 4 tiles of 170.
+    geom, fitted = make_picture(path, (1024, 683), 4)
+    view = BoardView(geom, fitted)
+    desk.env.pop("GDK_SCALE", None)
+    desk.start_game(extra_env=extra_env)
+    desk.choose_file(path)
+    choose_difficulty_scaled(desk, 4)
+
+    game = desk.game_window()
+    desk.check_frame(game.wid, GAME_W * SCALE, GAME_H * SCALE, True, "the doubled game window")
+    desk.park_pointer()
+    screen = whole_pixel_downscale(desk.wait_drawn(game.wid, "the dealt board"))
+    return game, view, screen
+
+
+def end_with_escape(desk, game):
+    desk.activate(game.wid)
+    code = desk.press_escape()
+    check(code == 0, f"Escape ended the game with exit code {code}")
+
+
 def test_board_and_play_at_scale_two():
     with Desktop("scale") as desk:
-        path = desk.path("pictures", "scale.jpg")
-        os.makedirs(os.path.dirname(path))
-        # 1024 x 683 needs no rescaling, so every cell is compared pixel for pixel with the
-        # picture: 6 x 4 tiles of 170.
-        geom, fitted = make_picture(path, (1024, 683), 4)
-        view = BoardView(geom, fitted)
-        desk.start_game(extra_env={"GDK_SCALE": str(SCALE)})
-        desk.choose_file(path)
-        choose_difficulty_scaled(desk, 4)
-
-        game = desk.game_window()
-        desk.check_frame(game.wid, GAME_W * SCALE, GAME_H * SCALE, True, "the doubled game window")
-        desk.park_pointer()
-        screen = whole_pixel_downscale(desk.wait_drawn(game.wid, "the dealt board"))
+        game, view, screen = deal_scaled(desk, "scale", {"GDK_SCALE": str(SCALE)})
         # What the game shows at scale 1: the picture centred on black, each cell holding one
         # tile at a quarter turn, pixel for pixel, with no frames (AutoSnap is off).
-        black_outside_picture(screen, geom)
+        black_outside_picture(screen, view.geom)
         board = view.read(screen)
         for cell, (home, angle) in board.items():
             check(view.at_rest(screen, cell, home, angle, shaded=False),
@@ -105,7 +123,7 @@ def test_board_and_play_at_scale_two():
 
         player = ScaledPlayer(desk, game, view, autosnap=False)
         player.board = dict(board)
-        first, last = (0, 0), (geom.cols - 1, geom.rows - 1)
+        first, last = (0, 0), (view.geom.cols - 1, view.geom.rows - 1)
         player.swap(first, last)
         player.turn((1, 1))
 
@@ -114,11 +132,43 @@ def test_board_and_play_at_scale_two():
         after = view.read(screen)
         check(after == player.board, f"after a swap of {first} and {last} and a turn of (1, 1) "
                                      f"the board is {after}, expected {player.board}")
+        end_with_escape(desk, game)
 
-        desk.activate(game.wid)
-        code = desk.press_escape()
-        check(code == 0, f"Escape ended the game with exit code {code}")
+
+def xsettings_owned(display_name):
+    """True when some client owns the screen's XSETTINGS selection."""
+    xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XGetSelectionOwner.restype = ctypes.c_ulong
+    xlib.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = xlib.XOpenDisplay(display_name.encode())
+    check(display, f"cannot open display {display_name}")
+    try:
+        return xlib.XGetSelectionOwner(display, xlib.XInternAtom(display, b"_XSETTINGS_S0", 0)) != 0
+    finally:
+        xlib.XCloseDisplay(display)
+
+
+def test_desktop_scale_from_xsettings():
+    """The desktop's own setting, as GNOME and others publish it, scales the game like GDK_SCALE."""
+    check(shutil.which("xsettingsd"), "xsettingsd is not installed")
+    with Desktop("xsettings") as desk:
+        config = desk.path("xsettingsd.conf")
+        with open(config, "w") as f:
+            f.write(f"Gdk/WindowScalingFactor {SCALE}\n")
+        desk.procs.append(subprocess.Popen(
+            ["xsettingsd", "-c", config], env=desk.env, stdout=subprocess.DEVNULL,
+            stderr=open(desk.path("xsettingsd.log"), "w"), start_new_session=True))
+        harness.wait_until(lambda: xsettings_owned(desk.display), "xsettingsd to serve the screen",
+                           timeout=30)
+        game, view, screen = deal_scaled(desk, "xsettings")
+        view.read(screen)
+        end_with_escape(desk, game)
 
 
 if __name__ == "__main__":
-    main([test_board_and_play_at_scale_two])
+    main([test_board_and_play_at_scale_two, test_desktop_scale_from_xsettings])
