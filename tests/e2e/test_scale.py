@@ -16,14 +16,15 @@ harness.SCREEN_W, harness.SCREEN_H = 2560, 1600
 
 from PIL import Image, ImageChops
 
-from harness import (CHECKBOX_RECT, GAME_H, GAME_W, Desktop, check, difficulty_button_rect, fail,
-                     main, rect_centre)
+from harness import (CHECKBOX_RECT, COMPLETION_TITLE, GAME_H, GAME_W, YAY_RECT, Desktop, check,
+                     difficulty_button_rect, fail, main, rect_centre)
 from board_view import BoardView, make_picture
 from test_board import black_outside_picture
 from test_play import Player
 
 SCALE = 2
 DIFFICULTY_W, DIFFICULTY_H = 160, 310
+COMPLETION_W, COMPLETION_H = 180, 70
 
 
 def whole_pixel_downscale(shot):
@@ -65,6 +66,24 @@ def check_centred(desk, wid, what):
           f"{what}: outer frame {outer_w}x{outer_h} at {got}, centred would be {want}")
 
 
+def check_completion_over_game(desk, game, dialog):
+    """The completion dialog doubled like the game, its frame centred over the game window's
+    frame to within a logical pixel or two."""
+    _, _, w, h = desk.client_geometry(dialog.wid)
+    check((w, h) == (COMPLETION_W * SCALE, COMPLETION_H * SCALE),
+          f"the completion dialog's client area is {w}x{h}, not {SCALE} x its logical size")
+    frames = []
+    for wid in (game.wid, dialog.wid):
+        x, y, w, h = desk.client_geometry(wid)
+        left, right, top, bottom = desk.frame_extents(wid)
+        frames.append((x - left, y - top, w + left + right, h + top + bottom))
+    (gx, gy, gw, gh), (dx, dy, dw, dh) = frames
+    want = (gx + (gw - dw) // 2, gy + (gh - dh) // 2)
+    harness.log(f"completion dialog frame at {(dx, dy)}, exactly centred at {want}")
+    check(abs(dx - want[0]) <= 2 * SCALE and abs(dy - want[1]) <= 2 * SCALE,
+          f"completion dialog frame at {(dx, dy)}, centred over the game would be {want}")
+
+
 def choose_difficulty_scaled(desk, difficulty):
     """Unchecks AutoSnap and presses a difficulty button in the doubled dialog."""
     dialog = desk.difficulty_dialog()
@@ -83,24 +102,29 @@ def choose_difficulty_scaled(desk, difficulty):
 
 
 def deal_scaled(desk, name, extra_env=None):
-    """Chooses a picture and a difficulty in the doubled dialogs; (game window, view, screen)
-    once the dealt board is drawn, screen being the game's own 1024 x 768 of it."""
+    """Chooses a picture and a difficulty in the doubled dialogs; (game window, view, screen,
+    board) once the dealt board is drawn, screen being the game's own 1024 x 768 of it."""
     path = desk.path("pictures", f"{name}.jpg")
     os.makedirs(os.path.dirname(path))
     # 1024 x 683 needs no rescaling, so every cell is compared pixel for pixel with the
-    # picture: 6 x 4 tiles of 170.
-    geom, fitted = make_picture(path, (1024, 683), 4)
+    # picture: 3 x 2 tiles of 341, few enough to play to the end.
+    geom, fitted = make_picture(path, (1024, 683), 2)
     view = BoardView(geom, fitted)
     desk.env.pop("GDK_SCALE", None)
     desk.start_game(extra_env=extra_env)
     desk.choose_file(path)
-    choose_difficulty_scaled(desk, 4)
+    choose_difficulty_scaled(desk, 2)
 
     game = desk.game_window()
     desk.check_frame(game.wid, GAME_W * SCALE, GAME_H * SCALE, True, "the doubled game window")
     desk.park_pointer()
-    screen = whole_pixel_downscale(desk.wait_drawn(game.wid, "the dealt board"))
-    return game, view, screen
+    return (game, view) + read_board(desk, game, view, "the dealt board")
+
+
+def read_board(desk, game, view, what):
+    """(screen, board) of the steady game window; fails unless every cell shows one tile."""
+    screen = whole_pixel_downscale(desk.wait_drawn(game.wid, what))
+    return screen, view.read(screen)
 
 
 def end_with_escape(desk, game):
@@ -111,11 +135,10 @@ def end_with_escape(desk, game):
 
 def test_board_and_play_at_scale_two():
     with Desktop("scale") as desk:
-        game, view, screen = deal_scaled(desk, "scale", {"GDK_SCALE": str(SCALE)})
+        game, view, screen, board = deal_scaled(desk, "scale", {"GDK_SCALE": str(SCALE)})
         # What the game shows at scale 1: the picture centred on black, each cell holding one
         # tile at a quarter turn, pixel for pixel, with no frames (AutoSnap is off).
         black_outside_picture(screen, view.geom)
-        board = view.read(screen)
         for cell, (home, angle) in board.items():
             check(view.at_rest(screen, cell, home, angle, shaded=False),
                   f"cell {cell} does not show tile {home} at {angle} pixel for pixel")
@@ -128,11 +151,22 @@ def test_board_and_play_at_scale_two():
         player.turn((1, 1))
 
         desk.park_pointer()
-        screen = whole_pixel_downscale(desk.wait_drawn(game.wid, "the board after the moves"))
-        after = view.read(screen)
+        _, after = read_board(desk, game, view, "the board after the moves")
         check(after == player.board, f"after a swap of {first} and {last} and a turn of (1, 1) "
                                      f"the board is {after}, expected {player.board}")
-        end_with_escape(desk, game)
+
+        # Then the rest of the way, every tile home and upright, as far as the completion dialog.
+        for cell in view.homes:
+            if player.board[cell][0] != cell:
+                player.swap(cell, next(c for c, (home, _) in player.board.items() if home == cell))
+            while player.board[cell][1] != 0:
+                player.turn(cell)
+        dialog = desk.wait_window(COMPLETION_TITLE, timeout=30)
+        desk.wait_drawn(dialog.wid, "the completion dialog")
+        check_completion_over_game(desk, game, dialog)
+        x, y = rect_centre(YAY_RECT)
+        desk.click_in(dialog.wid, SCALE * x, SCALE * y)
+        desk.expect_exit_zero()
 
 
 def xsettings_owned(display_name):
@@ -165,8 +199,7 @@ def test_desktop_scale_from_xsettings():
             stderr=open(desk.path("xsettingsd.log"), "w"), start_new_session=True))
         harness.wait_until(lambda: xsettings_owned(desk.display), "xsettingsd to serve the screen",
                            timeout=30)
-        game, view, screen = deal_scaled(desk, "xsettings")
-        view.read(screen)
+        game, _, _, _ = deal_scaled(desk, "xsettings")
         end_with_escape(desk, game)
 
 
