@@ -116,18 +116,34 @@ FrameExtents askFrameExtents(GtkWidget* window, std::int64_t style) {
   FrameExtents extents;
   if (!waitForFrameExtents(GDK_WINDOW_XDISPLAY(gdkWindow), GDK_WINDOW_XID(gdkWindow), extents, true))
     return known;
+  // The window manager answers in device pixels; windows are placed in GTK's logical ones.
+  const long scale = std::max(1, gdk_window_get_scale_factor(gdkWindow));
+  extents = {extents.left / scale, extents.right / scale, extents.top / scale, extents.bottom / scale};
   state.extentsByStyle[style] = extents;
   return extents;
 }
 
-Rect primaryScreen() {
+GdkMonitor* primaryMonitor() {
   GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr) return nullptr;
   GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-  if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
+  return monitor != nullptr ? monitor : gdk_display_get_monitor(display, 0);
+}
+
+// In logical pixels, as every GTK window is placed.
+Rect primaryScreen() {
+  GdkMonitor* monitor = primaryMonitor();
   if (monitor == nullptr) return {};
   GdkRectangle area{};
   gdk_monitor_get_geometry(monitor, &area);
   return {area.x, area.y, area.width, area.height};
+}
+
+// The whole-number factor GTK draws its windows at (GDK_SCALE, or the desktop's XSETTINGS); the game
+// window follows it so that the board keeps its size beside the dialogs.
+std::int64_t desktopScale() {
+  GdkMonitor* monitor = gtkStarted() ? primaryMonitor() : nullptr;
+  return monitor != nullptr ? std::max(1, gdk_monitor_get_scale_factor(monitor)) : 1;
 }
 
 // The outer frame of whichever of the program's windows has the keyboard focus.
@@ -181,7 +197,7 @@ void flushRequests() {
 
 Handle makeGameWindow(std::int64_t width, std::int64_t height, const std::string& title, std::int64_t style) {
   const Handle handle = state.nextHandle++;
-  if (!sdlMakeWindow(handle, width, height, title, style)) return 0;
+  if (!sdlMakeWindow(handle, width, height, title, style, desktopScale())) return 0;
   state.gameWindows.insert(handle);
   state.current = handle;
   return handle;

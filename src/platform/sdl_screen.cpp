@@ -53,7 +53,8 @@ void showBackBuffer() {
   SDL_SetRenderTarget(screen.renderer, nullptr);
   SDL_SetRenderDrawColor(screen.renderer, 0, 0, 0, 255);
   SDL_RenderClear(screen.renderer);
-  SDL_RenderCopy(screen.renderer, screen.backBuffer, nullptr, &screen.place);
+  const SDL_Rect shown = sdl::toDevice(screen.place);
+  SDL_RenderCopy(screen.renderer, screen.backBuffer, nullptr, &shown);
   SDL_RenderPresent(screen.renderer);
   SDL_SetRenderTarget(screen.renderer, screen.backBuffer);
 }
@@ -134,6 +135,7 @@ bool attachScreen(Handle window, std::int64_t x, std::int64_t y, std::int64_t wi
     return false;
   }
   SDL_SetTextureBlendMode(backBuffer, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(backBuffer, SDL_ScaleModeNearest);  // whole-pixel blocks at a desktop scale
   screen.renderer = renderer;
   screen.backBuffer = backBuffer;
   screen.place = {static_cast<int>(x), static_cast<int>(y), static_cast<int>(width),

@@ -22,8 +22,9 @@ struct WindowState {
   SDL_Window* window = nullptr;
   Handle handle = 0;
   std::uint32_t windowId = 0;
-  int width = 0;
+  int width = 0;  // client size in logical pixels: the game's screen
   int height = 0;
+  int scale = 1;  // device pixels per logical pixel along each axis
   int connectionFd = -1;
   Display* display = nullptr;  // set when the window lives on X11
   Window xWindow = 0;
@@ -70,6 +71,15 @@ bool windowManagerGivesFrameExtents(Display* display) {
   return found;
 }
 
+int deviceWidth() { return state.width * state.scale; }
+int deviceHeight() { return state.height * state.scale; }
+
+// Logical from device pixels, rounding down also left of and above the screen's origin.
+long toLogical(long device) {
+  long quotient = device / state.scale;
+  return quotient * state.scale > device ? quotient - 1 : quotient;
+}
+
 bool clientOrigin(Display* display, Window window, int& x, int& y) {
   Window child = 0;
   return XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
@@ -82,8 +92,8 @@ void centreFrame(Display* display, Window window, const SDL_Rect& screen, bool m
   if (!windowManagerGivesFrameExtents(display) || !waitForFrameExtents(display, window, extents, !mapped)) {
     extents = FrameExtents{};
   }
-  long left = centredStart(screen.x, screen.w, state.width + extents.left + extents.right);
-  long top = centredStart(screen.y, screen.h, state.height + extents.top + extents.bottom);
+  long left = centredStart(screen.x, screen.w, deviceWidth() + extents.left + extents.right);
+  long top = centredStart(screen.y, screen.h, deviceHeight() + extents.top + extents.bottom);
   if (!mapped) {
     // With the default north-west gravity the window manager puts the frame's corner here.
     XMoveWindow(display, window, static_cast<int>(left), static_cast<int>(top));
@@ -111,7 +121,7 @@ bool x11Info(SDL_Window* window, SDL_SysWMinfo& info) {
   return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11;
 }
 
-bool insideClient(int x, int y) { return x >= 0 && y >= 0 && x < state.width && y < state.height; }
+bool insideClient(int x, int y) { return x >= 0 && y >= 0 && x < deviceWidth() && y < deviceHeight(); }
 
 // Every system message of the game window passes through here, one at a time.
 void translate(const SDL_Event& event) {
@@ -158,6 +168,22 @@ void endBusyPointer() {
   state.busyPointer = nullptr;
 }
 
+SDL_Rect toDevice(const SDL_Rect& logical) {
+  const int s = state.window ? state.scale : 1;
+  return {logical.x * s, logical.y * s, logical.w * s, logical.h * s};
+}
+
+bool pointerInClient(int& x, int& y) {
+  if (!state.window) return false;
+  int deviceX = 0;
+  int deviceY = 0;
+  SDL_GetMouseState(&deviceX, &deviceY);
+  if (!insideClient(deviceX, deviceY)) return false;
+  x = deviceX / state.scale;
+  y = deviceY / state.scale;
+  return true;
+}
+
 bool headlessVideo() {
   const char* driver = SDL_GetCurrentVideoDriver();
   return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
@@ -194,25 +220,27 @@ void stopGraphics() {
 bool sdlWantsWindow() { return state.videoStarted && !state.window; }
 
 bool sdlMakeWindow(Handle handle, std::int64_t width, std::int64_t height, const std::string& title,
-                   std::int64_t style) {
+                   std::int64_t style, std::int64_t scale) {
   if (!sdlWantsWindow() || handle == 0 || width <= 0 || height <= 0 || width > 16384 || height > 16384) {
     return false;
   }
+  if (scale < 1 || width * scale > 16384 || height * scale > 16384) scale = 1;
+  // SDL knows only device pixels (on X11 it does no scaling of its own).
+  const int deviceW = static_cast<int>(width * scale);
+  const int deviceH = static_cast<int>(height * scale);
   SDL_Rect screen{0, 0, 0, 0};
   SDL_GetDisplayBounds(0, &screen);
   bool centred = (style & CentreOnScreen) != 0;
-  int x = centred ? screen.x + (screen.w - std::min<int>(screen.w, static_cast<int>(width))) / 2
+  int x = centred ? screen.x + (screen.w - std::min<int>(screen.w, deviceW)) / 2
                   : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
-  int y = centred ? screen.y + (screen.h - std::min<int>(screen.h, static_cast<int>(height))) / 2
+  int y = centred ? screen.y + (screen.h - std::min<int>(screen.h, deviceH)) / 2
                   : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
   // The accelerated renderer needs an OpenGL window; made without it, SDL would later remake the
   // window behind our back and lose its frame hints and place.
   Uint32 flags = SDL_WINDOW_HIDDEN | (sdl::headlessVideo() ? 0 : SDL_WINDOW_OPENGL);
-  SDL_Window* window =
-      SDL_CreateWindow(title.c_str(), x, y, static_cast<int>(width), static_cast<int>(height), flags);
+  SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, deviceW, deviceH, flags);
   if (!window && (flags & SDL_WINDOW_OPENGL)) {
-    window = SDL_CreateWindow(title.c_str(), x, y, static_cast<int>(width), static_cast<int>(height),
-                              SDL_WINDOW_HIDDEN);
+    window = SDL_CreateWindow(title.c_str(), x, y, deviceW, deviceH, SDL_WINDOW_HIDDEN);
   }
   if (!window) return false;
   state.window = window;
@@ -220,6 +248,7 @@ bool sdlMakeWindow(Handle handle, std::int64_t width, std::int64_t height, const
   state.windowId = SDL_GetWindowID(window);
   state.width = static_cast<int>(width);
   state.height = static_cast<int>(height);
+  state.scale = static_cast<int>(scale);
 
   SDL_SysWMinfo info;
   bool x11 = x11Info(window, info);
@@ -251,6 +280,7 @@ void sdlDisposeWindow(Handle handle) {
   state.window = nullptr;
   state.handle = 0;
   state.windowId = 0;
+  state.scale = 1;
   state.connectionFd = -1;
   state.display = nullptr;
   state.xWindow = 0;
@@ -273,10 +303,10 @@ bool sdlWindowFrame(Handle handle, std::int64_t& x, std::int64_t& y, std::int64_
   } else {
     SDL_GetWindowPosition(state.window, &left, &top);
   }
-  x = left - extents.left;
-  y = top - extents.top;
-  width = state.width + extents.left + extents.right;
-  height = state.height + extents.top + extents.bottom;
+  x = toLogical(left - extents.left);
+  y = toLogical(top - extents.top);
+  width = toLogical(deviceWidth() + extents.left + extents.right);
+  height = toLogical(deviceHeight() + extents.top + extents.bottom);
   return true;
 }
 
