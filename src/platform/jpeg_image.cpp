@@ -146,23 +146,39 @@ const char* unsupportedKind(const jpeg_error_mgr& errors) {
   }
 }
 
-// Copies one decoded row into the upright picture, converting CMYK to RGB on the way.
-void placeRow(const JSAMPLE* row, int components, std::int64_t width, RowPlacement placement,
-              std::uint8_t* pixels) {
-  std::uint8_t* target = pixels + placement.first * 3;
-  std::int64_t step = placement.step * 3;
-  for (std::int64_t x = 0; x < width; ++x, row += components, target += step) {
-    if (components == 4) {
-      int k = row[3];
-      target[0] = static_cast<std::uint8_t>(row[0] * k / 255);
-      target[1] = static_cast<std::uint8_t>(row[1] * k / 255);
-      target[2] = static_cast<std::uint8_t>(row[2] * k / 255);
-    } else {
-      target[0] = row[0];
-      target[1] = row[1];
-      target[2] = row[2];
-    }
+// Rows decoded before they are put upright together.
+constexpr int PlacementBatch = 16;
+
+// Copies one decoded pixel into the upright picture, converting CMYK to RGB on the way.
+inline void placePixel(const JSAMPLE* source, int components, std::uint8_t* target) {
+  if (components == 4) {
+    const int k = source[3];
+    target[0] = static_cast<std::uint8_t>(source[0] * k / 255);
+    target[1] = static_cast<std::uint8_t>(source[1] * k / 255);
+    target[2] = static_cast<std::uint8_t>(source[2] * k / 255);
+  } else {
+    target[0] = source[0];
+    target[1] = source[1];
+    target[2] = source[2];
   }
+}
+
+// Puts a batch of decoded rows, from stored row firstY on, into the upright picture. When the
+// picture turns a quarter, a stored row becomes a column: the batch then goes column by column, so
+// that the pixels written one after another lie side by side instead of a whole row apart.
+void placeRows(const JSAMPARRAY rows, int count, std::int64_t firstY, int components, std::int64_t width,
+               std::int64_t height, int orientation, std::uint8_t* pixels) {
+  RowPlacement places[PlacementBatch];
+  for (int r = 0; r < count; ++r) places[r] = uprightRow(orientation, firstY + r, width, height);
+  if (orientationSwapsSides(orientation)) {
+    for (std::int64_t x = 0; x < width; ++x)
+      for (int r = 0; r < count; ++r)
+        placePixel(rows[r] + x * components, components, pixels + (places[r].first + x * places[r].step) * 3);
+    return;
+  }
+  for (int r = 0; r < count; ++r)
+    for (std::int64_t x = 0; x < width; ++x)
+      placePixel(rows[r] + x * components, components, pixels + (places[r].first + x * places[r].step) * 3);
 }
 
 // The libjpeg part of a decode. Only plain data lives in this frame, as libjpeg's errors leave it
@@ -235,23 +251,28 @@ bool runDecoder(DecoderRun& run, const std::uint8_t* bytes, std::size_t size) {
     run.failure = Failure::OutOfMemory;
     return false;
   }
-  // Rows of an upright RGB picture are decoded straight into place; others go through one row
-  // of libjpeg's own memory, released with the decompressor.
+  // Rows of an upright RGB picture are decoded straight into place; others go through a batch of
+  // rows in libjpeg's own memory, released with the decompressor.
   const int orientation = run.orientation;
   const bool direct = components == 3 && orientation == 1;
-  JSAMPARRAY rowBuffer = nullptr;
+  JSAMPARRAY batch = nullptr;
   if (!direct)
-    rowBuffer = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                           static_cast<JDIMENSION>(width * components), 1);
+    batch = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                       static_cast<JDIMENSION>(width * components), PlacementBatch);
   jpeg_start_decompress(&cinfo);
+  int filled = 0;
   while (cinfo.output_scanline < cinfo.output_height) {
     const std::int64_t y = cinfo.output_scanline;
-    JSAMPROW row = direct ? run.pixels + y * width * 3 : rowBuffer[0];
+    JSAMPROW row = direct ? run.pixels + y * width * 3 : batch[filled];
     if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) {
       run.failure = Failure::Damaged;
       return false;
     }
-    if (!direct) placeRow(row, components, width, uprightRow(orientation, y, width, height), run.pixels);
+    if (direct) continue;
+    if (++filled == PlacementBatch || y + 1 == height) {
+      placeRows(batch, filled, y + 1 - filled, components, width, height, orientation, run.pixels);
+      filled = 0;
+    }
   }
   jpeg_finish_decompress(&cinfo);
   if (orientationSwapsSides(orientation)) {
