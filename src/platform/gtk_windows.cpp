@@ -27,6 +27,8 @@ struct DialogWindow {
   bool placed = false;  // a frame position has been seen, so the next different one is a move
   gint x = 0;
   gint y = 0;
+  gint frameWidth = 0;  // the size the last configure event gave, so that a change is a resize
+  gint frameHeight = 0;
 };
 
 struct Rect {
@@ -72,13 +74,32 @@ gboolean onMap(GtkWidget* widget, GdkEvent*, gpointer data) {
   return FALSE;
 }
 
-gboolean onConfigure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
+gboolean onConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer data) {
   trackPosition(widget, data, false);
+  auto it = state.dialogs.find(handleOf(data));
+  if (it != state.dialogs.end() && it->second.placed &&
+      (event->width != it->second.frameWidth || event->height != it->second.frameHeight) &&
+      it->second.frameWidth != 0)
+    queueEvent({WindowResized, it->first, 0, 0});
+  if (it != state.dialogs.end()) {
+    it->second.frameWidth = event->width;
+    it->second.frameHeight = event->height;
+  }
   return FALSE;
 }
 
 gboolean onFocusIn(GtkWidget*, GdkEventFocus*, gpointer data) {
   queueEvent({WindowActivated, handleOf(data), 0, 0});
+  return FALSE;
+}
+
+gboolean onFocusOut(GtkWidget*, GdkEventFocus*, gpointer data) {
+  queueEvent({WindowDeactivated, handleOf(data), 0, 0});
+  return FALSE;
+}
+
+gboolean onDraw(GtkWidget*, cairo_t*, gpointer data) {
+  queueEvent({WindowRedrawn, handleOf(data), 0, 0});
   return FALSE;
 }
 
@@ -230,6 +251,8 @@ Handle makeWindow(std::int64_t x, std::int64_t y, std::int64_t width, std::int64
   g_signal_connect(window, "map-event", G_CALLBACK(onMap), handleData(handle));
   g_signal_connect(window, "configure-event", G_CALLBACK(onConfigure), handleData(handle));
   g_signal_connect(window, "focus-in-event", G_CALLBACK(onFocusIn), handleData(handle));
+  g_signal_connect(window, "focus-out-event", G_CALLBACK(onFocusOut), handleData(handle));
+  g_signal_connect(window, "draw", G_CALLBACK(onDraw), handleData(handle));
   g_signal_connect(layout, "button-press-event", G_CALLBACK(onButtonPress), handleData(handle));
   g_signal_connect(layout, "button-release-event", G_CALLBACK(onButtonRelease), handleData(handle));
 

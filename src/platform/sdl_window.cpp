@@ -128,11 +128,35 @@ void translate(const SDL_Event& event) {
   switch (event.type) {
     case SDL_WINDOWEVENT:
       if (event.window.windowID != state.windowId) break;
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-        queueEvent({.kind = CloseRequest, .window = state.handle});
-      } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-        sdl::presentAgain();
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          queueEvent({.kind = CloseRequest, .window = state.handle});
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          sdl::presentAgain();
+          queueEvent({.kind = WindowRedrawn, .window = state.handle});
+          break;
+        case SDL_WINDOWEVENT_MOVED:
+          queueEvent({.kind = WindowMoved, .window = state.handle});
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          queueEvent({.kind = WindowResized, .window = state.handle});
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          queueEvent({.kind = WindowActivated, .window = state.handle});
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          queueEvent({.kind = WindowDeactivated, .window = state.handle});
+          break;
+        default:
+          break;
       }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      // The second press of a double click; its release still comes as a LeftRelease.
+      if (event.button.windowID == state.windowId && event.button.button == SDL_BUTTON_LEFT &&
+          event.button.clicks == 2 && insideClient(event.button.x, event.button.y))
+        queueEvent({.kind = LeftDoubleClick, .window = state.handle});
       break;
     case SDL_MOUSEBUTTONUP:
       if (event.button.windowID != state.windowId || !insideClient(event.button.x, event.button.y)) break;
