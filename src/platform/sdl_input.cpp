@@ -41,7 +41,7 @@ constexpr SDL_Scancode ScanCodes[] = {
 
 bool pointerInside(Handle window, int& x, int& y) {
   SDL_Window* game = sdl::gameWindow();
-  if (!game || window != sdl::gameWindowHandle() || SDL_GetMouseFocus() != game) return false;
+  if (!game || window != sdl::gameWindowHandle()) return false;
   return sdl::pointerInClient(x, y);
 }
 

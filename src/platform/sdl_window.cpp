@@ -29,6 +29,10 @@ struct WindowState {
   Display* display = nullptr;  // set when the window lives on X11
   Window xWindow = 0;
   SDL_Cursor* busyPointer = nullptr;  // shown over the window until its first frame
+  bool pointerKnown = false;          // the last live pointer reading, and the millisecond it was taken
+  int pointerX = 0;
+  int pointerY = 0;
+  Uint64 pointerReadAt = 0;
 };
 WindowState state;
 
@@ -177,6 +181,30 @@ void translate(const SDL_Event& event) {
   }
 }
 
+// The pointer in the game window's device pixels as it is now. On X11 it is asked of the server,
+// whether or not the window has the pointer's focus; the answer is kept for a millisecond, so that
+// a hover scan asking once per tile costs one round trip, not one per tile. Without X11 (SDL's
+// headless drivers) SDL's own record of the pointer over the focused window is all there is.
+bool livePointer(int& x, int& y) {
+  if (!state.display) {
+    if (SDL_GetMouseFocus() != state.window) return false;
+    SDL_GetMouseState(&x, &y);
+    return true;
+  }
+  const Uint64 now = SDL_GetTicks64();
+  if (!state.pointerKnown || now != state.pointerReadAt) {
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0;
+    unsigned int buttons = 0;
+    state.pointerKnown = XQueryPointer(state.display, state.xWindow, &root, &child, &rootX, &rootY,
+                                       &state.pointerX, &state.pointerY, &buttons) != False;
+    state.pointerReadAt = now;
+  }
+  x = state.pointerX;
+  y = state.pointerY;
+  return state.pointerKnown;
+}
+
 }  // namespace
 
 namespace sdl {
@@ -201,7 +229,7 @@ bool pointerInClient(int& x, int& y) {
   if (!state.window) return false;
   int deviceX = 0;
   int deviceY = 0;
-  SDL_GetMouseState(&deviceX, &deviceY);
+  if (!livePointer(deviceX, deviceY)) return false;
   if (!insideClient(deviceX, deviceY)) return false;
   x = deviceX / state.scale;
   y = deviceY / state.scale;
