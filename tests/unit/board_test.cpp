@@ -36,6 +36,11 @@ TEST(BoardGeometry, FitsEveryPictureAndLaysItsGrid) {
       {503, 512, 2, 754, 768, 377, 2, 2, 0, 7, 135, 0},     // width 754.5 rounds to 754
       {5120, 100, 11, 1024, 20, 1, 1024, 20, 0, 0, 0, 374},
       {800, 600, 6, 1024, 768, 128, 8, 6, 0, 0, 0, 0},  // exact 4:3
+      // The quotient is a 32-bit float: with a double each of these comes out one pixel different.
+      {2406, 9216, 2, 201, 768, 100, 2, 7, 0, 34, 411, 0},    // height-limited (double: 200 wide)
+      {2045, 1536, 3, 1023, 768, 256, 3, 3, 127, 0, 0, 0},    // height-limited (double: 1022 wide)
+      {16387, 10922, 3, 1024, 682, 227, 4, 3, 58, 0, 0, 43},  // width-limited (double: 683 high)
+      {17919, 13448, 4, 1024, 768, 192, 5, 4, 32, 0, 0, 0},   // t is 768 (double: 769, 1023 wide)
   };
   for (const Geometry& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.w << " x " << c.h << " at " << c.difficulty);
