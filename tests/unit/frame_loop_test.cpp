@@ -64,6 +64,21 @@ TEST(DrawBoard, LayersBackgroundThenEachTileWithItsOwnOverlays) {
   EXPECT_EQ(draws, want);
 }
 
+TEST(DrawBoard, HoverShadeGoesToTheTileInTheHoveredCellWhereverItBelongs) {
+  makeDrawableBoard();
+  // The tiles of home (0, 0) and (2, 1) have traded cells.
+  std::swap(testing::tileFrom(0, 0).col, testing::tileFrom(2, 1).col);
+  std::swap(testing::tileFrom(0, 0).row, testing::tileFrom(2, 1).row);
+  game.hoverCol = 2;
+  game.hoverRow = 1;
+  drawBoard();
+  using D = std::tuple<std::string, Handle, std::int64_t, std::int64_t, std::int64_t, float>;
+  const auto draws = drawsOfFrame();
+  ASSERT_EQ(draws.size(), 8u);
+  EXPECT_EQ(draws[1], (D{"drawSprite", 1000, 213, 124, 255, 0.f}));
+  EXPECT_EQ(draws[2], (D{"drawSpriteKeyed", 502, 213, 124, 100, 0.f}));
+}
+
 TEST(DrawBoard, WithoutAutoSnapOrHoverOnlyTilesAreDrawn) {
   makeDrawableBoard();
   drawBoard();
