@@ -61,11 +61,12 @@ bool takeMessage(std::int64_t timeoutMs) {
   if (s.messages.empty()) return false;
   Message m = s.messages.front();
   s.messages.pop_front();
+  if (m.kind == EscapePress) s.escapeDown = true;
   if (m.kind == ControlEvent) {
     auto it = s.controls.find(m.control);
     if (it != s.controls.end() && it->second.kind == "checkBox") it->second.checked ^= 1;
   }
-  if (m.kind != 0) queueEvent(QueuedEvent{m.kind, m.window, m.control, 0});
+  if (m.kind != 0 && m.kind != EscapePress) queueEvent(QueuedEvent{m.kind, m.window, m.control, 0});
   return true;
 }
 
@@ -251,9 +252,10 @@ std::int64_t startKeyboard() {
 void stopKeyboard() { record("stopKeyboard"); }
 std::int64_t readKeyboard() {
   record("readKeyboard");
+  state().escapeInSnapshot = state().escapeDown;
   return 1;
 }
-std::int64_t isKeyDown(std::int64_t scanCode) { return scanCode == 1 && state().escapeDown ? 1 : 0; }
+std::int64_t isKeyDown(std::int64_t scanCode) { return scanCode == 1 && state().escapeInSnapshot ? 1 : 0; }
 std::int64_t startPointer() {
   record("startPointer");
   return 1;

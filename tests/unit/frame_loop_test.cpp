@@ -100,6 +100,50 @@ TEST(FrameLoop, AnimationUsesTheFrameTimeMeasuredTwoFramesEarlier) {
   EXPECT_EQ(game.lastMillis, 70);
 }
 
+TEST(FrameLoop, ARunningSwapFirstMovesInFrameFourByTheLengthOfFrameTwo) {
+  makeDrawableBoard();
+  Tile& a = tileAt(0, 0);  // sprite 1000, drawn at x = 13 at rest
+  Tile& b = tileAt(1, 0);
+  a.state = b.state = Selected;
+  a.dirX = +1;
+  b.dirX = -1;
+  game.selection = {&a, &b};
+  game.swapping = 1;
+  // Frame 1 is 0 ms long, frame 2 16 ms and frames 3 and 4 17 ms (step 8 and 9 readings).
+  fake::state().millisScript = {0, 0, 16, 17, 34, 34, 51, 52, 69, 69, 86, 87};
+  // Escape goes down while frame 5 handles its event, so frame 6 is the last.
+  for (int frame = 1; frame <= 4; ++frame) testing::sendEvent(0);
+  testing::sendEvent(fake::EscapePress);
+  runFrameLoop();
+
+  std::vector<std::int64_t> drawnX;
+  for (const fake::Call& c : fake::callsOf("drawSprite"))
+    if (c.args[0] == 1000) drawnX.push_back(c.args[1]);
+  // Each frame draws what the frame before it moved: 100 px x 4 x 0.016 s = 6.4, then 6.8 per frame.
+  EXPECT_EQ(drawnX, (std::vector<std::int64_t>{13, 13, 13, 13, 13 + 6, 13 + 13}));
+  EXPECT_EQ(a.offsetX, 20);
+  EXPECT_EQ(b.offsetX, -20);
+}
+
+TEST(FrameLoop, ReadsTheKeyboardRightAfterPresentingBeforePlayOrTheDialog) {
+  for (std::int64_t phase : {Playing, Won}) {
+    SCOPED_TRACE(phase == Playing ? "play frame" : "completion frame");
+    makeDrawableBoard();
+    game.phase = phase;
+    fake::state().escapeDown = phase == Playing;
+    testing::sendEvent(ControlEvent, 0x10000, 1);  // "Yay" when the dialog is open
+    runFrameLoop();
+    std::vector<std::string> ops;
+    for (const fake::Call& c : fake::state().calls)
+      if (c.op == "presentFrame" || c.op == "readKeyboard" || c.op == "nextEvent" || c.op == "makeWindow")
+        ops.push_back(c.op);
+    ASSERT_GE(ops.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(ops.begin(), ops.begin() + 3),
+              (std::vector<std::string>{"presentFrame", "readKeyboard",
+                                        phase == Playing ? "nextEvent" : "makeWindow"}));
+  }
+}
+
 TEST(FrameLoop, EndsOnEscapeOrOnQuitAfterFinishingTheFrame) {
   makeDrawableBoard();
   fake::state().escapeDown = true;
