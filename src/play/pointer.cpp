@@ -5,6 +5,7 @@
 #include "platform/sound.h"
 #include "platform/windows.h"
 #include "play/snap.h"
+#include "shell/game_constants.h"
 #include "shell/game_state.h"
 
 namespace tv {
@@ -87,7 +88,7 @@ void clearSelection() {
 
 void handlePointer() {
   Tile* tile = findHoveredTile();
-  const std::int64_t kind = nextEvent(16);
+  const std::int64_t kind = nextEvent(EventWaitMs);
   // While a tile moves, whatever arrives is dropped, a close request too.
   if (game.swapping != 0 || game.rotationTarget != 0) return;
   if (kind == CloseRequest) game.phase = Quit;

@@ -13,7 +13,7 @@ void buildFrom(std::int64_t w, std::int64_t h, std::int64_t difficulty) {
   fake::reset();
   fake::state().pictures["/p.jpg"] = {w, h};
   game.difficulty = difficulty;
-  buildBoard("/p.jpg");
+  EXPECT_EQ(buildBoard("/p.jpg"), "");
 }
 
 struct Geometry {
@@ -125,49 +125,41 @@ TEST(BoardOverlays, FramesAndShadeAreDrawnAsRingsOfTheTileSize) {
 struct Refusal {
   const char* name;
   std::int64_t w, h, difficulty;
+  std::int64_t spritesBeforeFailure;
+  bool drawing;
   const char* reason;
 };
 
 class RefusedPicture : public ::testing::TestWithParam<Refusal> {};
 
-TEST_P(RefusedPicture, EndsWithAMessageNamingTheFileAndExitCodeZero) {
+// The board only says why; the start-up shows it and ends the game.
+TEST_P(RefusedPicture, ReportsWhyWithoutShowingOrStoppingAnything) {
   const Refusal& c = GetParam();
   fake::reset();
   if (c.w >= 0) fake::state().pictures["/p.jpg"] = {c.w, c.h};
+  fake::state().spritesBeforeFailure = c.spritesBeforeFailure;
+  fake::state().drawingWorks = c.drawing;
   game.difficulty = c.difficulty;
-  EXPECT_EXIT(buildBoard("/p.jpg"), ::testing::ExitedWithCode(0),
-              std::string("\"/p.jpg\": .*") + c.reason + "(.|\\n)*calls:.*stopImages");
+  const std::string why = buildBoard("/p.jpg");
+  EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+  EXPECT_TRUE(fake::state().messagesShown.empty());
+  EXPECT_TRUE(fake::callsOf("stopImages").empty());
 }
 
+// A failed sprite or drawing refuses the board instead of drawing the background in a tile's place.
 INSTANTIATE_TEST_SUITE_P(
     Pictures, RefusedPicture,
-    ::testing::Values(Refusal{"Undecodable", -1, 0, 4, "does not exist"},
-                      Refusal{"WideSideRoundsToNothing", 5000, 1, 2, "too wide and flat"},
-                      Refusal{"TallSideRoundsToNothing", 1, 3000, 2, "too tall and narrow"},
-                      Refusal{"TilesOfNoPixels", 5120, 50, 11, "too narrow for this difficulty"}),
+    ::testing::Values(
+        Refusal{"Undecodable", -1, 0, 4, -1, true, "does not exist"},
+        Refusal{"WideSideRoundsToNothing", 5000, 1, 2, -1, true, "too wide and flat"},
+        Refusal{"TallSideRoundsToNothing", 1, 3000, 2, -1, true, "too tall and narrow"},
+        Refusal{"TilesOfNoPixels", 5120, 50, 11, -1, true, "too narrow for this difficulty"},
+        Refusal{"NoSpriteForTheFirstTile", 1600, 1200, 4, 0, true, "graphics memory for its tiles"},
+        Refusal{"NoSpriteForTheEighthTile", 1600, 1200, 4, 7, true, "graphics memory for its tiles"},
+        Refusal{"NoBackground", 1600, 1200, 4, 20, true, "graphics memory for its background"},
+        Refusal{"NoTileFrames", 1600, 1200, 4, 21, true, "graphics memory for the tile frames"},
+        Refusal{"NoDrawing", 1600, 1200, 4, -1, false, "could not be drawn"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(RefusedBoard, FailedSpritesOrDrawingEndTheGameInsteadOfDrawingTheBackground) {
-  struct Case {
-    std::int64_t spritesBeforeFailure;
-    bool drawing;
-    const char* reason;
-  } cases[] = {
-      {0, true, "graphics memory for its tiles"},
-      {7, true, "graphics memory for its tiles"},
-      {20, true, "graphics memory for its background"},
-      {21, true, "graphics memory for the tile frames"},
-      {-1, false, "could not be drawn"},
-  };
-  for (const Case& c : cases) {
-    fake::reset();
-    fake::state().pictures["/p.jpg"] = {1600, 1200};
-    fake::state().spritesBeforeFailure = c.spritesBeforeFailure;
-    fake::state().drawingWorks = c.drawing;
-    game.difficulty = 4;
-    EXPECT_EXIT(buildBoard("/p.jpg"), ::testing::ExitedWithCode(0), c.reason);
-  }
-}
 
 }  // namespace
 }  // namespace tv

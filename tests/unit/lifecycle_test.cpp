@@ -136,6 +136,14 @@ TEST_F(LifecycleTest, GraphicsFailuresEndWithAMessageAndExitCodeZero) {
   }
 }
 
+TEST_F(LifecycleTest, ARefusedPictureIsNamedWithItsReasonThenTheGameEnds) {
+  fake::state().pictures.clear();
+  EXPECT_EXIT(setUpGame(), ::testing::ExitedWithCode(0),
+              "Tilvara cannot make a puzzle of \"/pictures/picture.jpg\": the file does not exist\\.\n"
+              "calls:.* decodeImage showErrorMessage stopAudio stopKeyboard stopPointer stopScreen "
+              "stopGraphics stopWindows stopImages\n");
+}
+
 TEST_F(LifecycleTest, ShutDownStopsTheFacilitiesInOrderAndExitsZero) {
   EXPECT_EXIT(shutDown(), ::testing::ExitedWithCode(0),
               "calls: stopAudio stopKeyboard stopPointer stopScreen stopGraphics stopWindows stopImages\n");
