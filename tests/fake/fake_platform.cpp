@@ -11,6 +11,7 @@
 #include "platform/sound.h"
 #include "platform/system.h"
 #include "platform/windows.h"
+#include "shell/game_constants.h"
 #include "shell/game_state.h"
 
 namespace tv {
@@ -199,7 +200,7 @@ Handle newSprite(std::int64_t width, std::int64_t height) {
 
 Handle copyToSprite(std::int64_t slot, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h) {
   record("copyToSprite", {slot, x, y, w, h});
-  if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > 1024 || y + h > 768) return 0;
+  if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > ScreenWidth || y + h > ScreenHeight) return 0;
   if (!fake::spriteMayBeMade()) return 0;
   Handle handle = slot == NewSprite ? (Handle{1} << 32) + fake::newHandle() : slot;
   state().sprites[handle] = fake::Sprite{w, h, Black, 0.0f};

@@ -22,6 +22,9 @@ struct Call {
 // A system message the next fetch takes: kind 0 stands for one that is not the game's, and
 // EscapePress for the player pressing Escape (it queues nothing; the next readKeyboard sees it).
 constexpr std::int64_t EscapePress = -1;
+
+// The handle of the first window made on a fresh test platform; handles count up from it.
+constexpr Handle FirstWindow = 0x10000;
 struct Message {
   std::int64_t kind = 0;
   Handle window = 0;
@@ -69,7 +72,7 @@ struct State {
   std::map<Handle, Window> windows;
   std::map<std::int64_t, Control> controls;
   Handle currentWindow = 0;
-  Handle nextHandle = 0x10000;
+  Handle nextHandle = FirstWindow;
   std::vector<std::string> messagesShown;
 };
 

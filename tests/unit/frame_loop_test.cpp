@@ -131,7 +131,7 @@ TEST(FrameLoop, ReadsTheKeyboardRightAfterPresentingBeforePlayOrTheDialog) {
     makeDrawableBoard();
     game.phase = phase;
     fake::state().escapeDown = phase == Playing;
-    testing::sendEvent(ControlEvent, 0x10000, 1);  // "Yay" when the dialog is open
+    testing::sendEvent(ControlEvent, fake::FirstWindow, 1);  // "Yay" when the dialog is open
     runFrameLoop();
     std::vector<std::string> ops;
     for (const fake::Call& c : fake::state().calls)
@@ -166,8 +166,8 @@ TEST(FrameLoop, AWonGameShowsTheCompletionDialogInsteadOfPlay) {
   makeDrawableBoard();
   game.phase = Won;
   for (Tile& t : game.tiles) t.state = Locked;
-  testing::sendEvent(LeftRelease);               // dropped by the dialog
-  testing::sendEvent(ControlEvent, 0x10000, 1);  // "Yay"
+  testing::sendEvent(LeftRelease);                         // dropped by the dialog
+  testing::sendEvent(ControlEvent, fake::FirstWindow, 1);  // "Yay"
   runFrameLoop();
   EXPECT_EQ(fake::callsOf("presentFrame").size(), 1u);
   EXPECT_EQ(fake::callsOf("makeWindow").size(), 1u);

@@ -72,7 +72,7 @@ class LifecycleTest : public ::testing::Test {
   void SetUp() override {
     fake::reset();
     fake::state().pictures["/pictures/picture.jpg"] = {1600, 1200};
-    sendEvent(ControlEvent, 0x10000, 4);  // "Easy" in the difficulty dialog
+    sendEvent(ControlEvent, fake::FirstWindow, 4);  // "Easy" in the difficulty dialog
   }
 };
 

@@ -17,7 +17,7 @@ inline void makeGrid(std::int64_t cols, std::int64_t rows, std::int64_t tileSize
   game.tileSize = tileSize;
   game.maxCol = cols - 1;
   game.maxRow = rows - 1;
-  game.mainWindow = 0x10000;
+  game.mainWindow = fake::FirstWindow;
   game.tileSprites.clear();
   std::int64_t i = 0;
   for (std::int64_t c = 0; c < cols; ++c) {
@@ -62,7 +62,7 @@ inline void pointAtCell(std::int64_t col, std::int64_t row) {
   fake::state().pointerY = game.screenOffsetY + game.gridOffsetY + row * game.tileSize + game.tileSize / 2;
 }
 
-inline void sendEvent(std::int64_t kind, Handle window = 0x10000, std::int64_t control = 0) {
+inline void sendEvent(std::int64_t kind, Handle window = fake::FirstWindow, std::int64_t control = 0) {
   fake::state().messages.push_back(fake::Message{kind, window, control});
 }
 

@@ -32,7 +32,9 @@ double threadCpuMs() {
 
 // A private Xvfb for the suite, told its display number through a pipe; GTK connects once per
 // process. Started with -terminate, it ends by itself when the process's connections close; if GTK
-// never connected it is stopped here.
+// never connected it is stopped here. GTK stays started for the rest of the process, so this file
+// sorts after the tests that need a platform without a display (each test runs in a process of
+// its own under CTest anyway).
 class EventWaitTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
