@@ -1,6 +1,8 @@
 // Hover scan, picking and unpicking, and the start of swaps and quarter turns.
 #include "play/pointer.h"
 
+#include <cassert>
+
 #include "platform/list.h"
 #include "platform/sound.h"
 #include "platform/windows.h"
@@ -39,6 +41,8 @@ std::int64_t directionTowards(std::int64_t from, std::int64_t to) {
 }
 
 void startSwap() {
+  assert(game.selection[0] != nullptr && game.selection[1] != nullptr &&
+         game.selection[0] != game.selection[1]);
   game.swapping = 1;
   for (int i = 0; i < 2; ++i) {
     Tile& tile = *game.selection[i];
@@ -53,9 +57,13 @@ void startSwap() {
 void pickOrUnpick(Tile& tile) {
   playWave(game.clickSound);
   if (tile.state == Selected) {
+    // Outside a swap the one Selected tile is the first pick, in slot 0.
+    assert(game.selection[0] == &tile && game.selection[1] == nullptr);
     tile.state = Free;
     game.selection[0] = nullptr;
   } else if (tile.state == Free) {
+    // Slot 1 fills only together with a swap, which ends by emptying both.
+    assert(game.selection[1] == nullptr);
     tile.state = Selected;
     game.selection[game.selection[0] == nullptr ? 0 : 1] = &tile;
     trySnap(tile);
