@@ -13,11 +13,10 @@
 #include "shell/frame_loop.h"
 #include "shell/game_constants.h"
 #include "shell/game_state.h"
+#include "shell/version.h"
 
 namespace tv {
 namespace {
-
-constexpr const char* kGameTitle = "Tilvara 1.12";
 
 void loadSounds() {
   game.clickSound = loadWave("SOUNDS/click.wav");
@@ -48,7 +47,7 @@ void setUpGame() {
   // Without a window and its screen there is nothing to draw the board on, so the game stops here
   // and says why instead of running blind.
   if (!startGraphics()) failAndShutDown("The accelerated graphics could not be started.");
-  game.mainWindow = makeWindow(0, 0, ScreenWidth, ScreenHeight, kGameTitle, CloseBox | CentreOnScreen);
+  game.mainWindow = makeWindow(0, 0, ScreenWidth, ScreenHeight, GameTitle, CloseBox | CentreOnScreen);
   if (game.mainWindow == 0) failAndShutDown("The game window could not be opened.");
   if (!attachScreen(game.mainWindow, 0, 0, ScreenWidth, ScreenHeight))
     failAndShutDown("The game window's accelerated screen could not be made.");
