@@ -187,7 +187,8 @@ bool sdlWantsWindow() { return state.videoStarted && !state.window; }
 
 bool sdlMakeWindow(Handle handle, std::int64_t width, std::int64_t height, const std::string& title,
                    std::int64_t style) {
-  if (!sdlWantsWindow() || handle == 0 || width <= 0 || height <= 0 || width > sdl::MaxSide || height > sdl::MaxSide) {
+  if (!sdlWantsWindow() || handle == 0 || width <= 0 || height <= 0 || width > sdl::MaxSide ||
+      height > sdl::MaxSide) {
     return false;
   }
   SDL_Rect screen{0, 0, 0, 0};
