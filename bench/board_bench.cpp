@@ -128,7 +128,11 @@ void BM_BuildBoard(benchmark::State& state) {
     resetPeakRss();
     state.ResumeTiming();
 
-    tv::buildBoard(path);
+    const std::string refusal = tv::buildBoard(path);
+    if (!refusal.empty()) {
+      state.SkipWithError(refusal.c_str());
+      break;
+    }
 
     state.PauseTiming();
     peakGrowthKb = std::max(peakGrowthKb, peakRssKb() - before);
