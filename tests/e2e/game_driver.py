@@ -8,7 +8,6 @@ import shutil
 
 from checks import WAIT, TestFailure, check, fail, log, wait_until
 from processes import game_binary, source_dir
-from x_session import SCREEN_H, SCREEN_W
 
 GAME_W, GAME_H = 1024, 768
 GAME_TITLE = "Tilvara 1.12"
@@ -138,7 +137,7 @@ class GameDriver:
 
     def park_pointer(self):
         """Moves the pointer off the game window so that no tile is shaded."""
-        self.move(SCREEN_W - 1, SCREEN_H - 1)
+        self.move(self.screen_w - 1, self.screen_h - 1)
 
     def press_escape(self):
         """Holds Escape until the game has gone, the way the game reads it: held at a frame's end."""

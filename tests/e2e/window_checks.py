@@ -3,15 +3,14 @@ boxes the window manager offers for it. Mixed into Desktop.
 """
 
 from checks import TestFailure, check, fail, wait_until
-from x_session import SCREEN_H, SCREEN_W
-
-
-def centred_corner(outer_w, outer_h):
-    """Where a centred outer frame of that size has its top-left corner."""
-    return (SCREEN_W - min(SCREEN_W, outer_w)) // 2, (SCREEN_H - min(SCREEN_H, outer_h)) // 2
 
 
 class WindowChecks:
+    def centred_corner(self, outer_w, outer_h):
+        """Where a centred outer frame of that size has its top-left corner on this screen."""
+        return ((self.screen_w - min(self.screen_w, outer_w)) // 2,
+                (self.screen_h - min(self.screen_h, outer_h)) // 2)
+
     def check_frame(self, wid, width, height, close_box, what):
         """Client size, centred outer frame and the boxes the window manager offers."""
         def settled():
@@ -20,7 +19,7 @@ class WindowChecks:
             if ext is None or (w, h) != (width, height):
                 return None
             left, right, top, bottom = ext
-            if (x - left, y - top) != centred_corner(w + left + right, h + top + bottom):
+            if (x - left, y - top) != self.centred_corner(w + left + right, h + top + bottom):
                 return None
             return True
         try:
@@ -32,7 +31,7 @@ class WindowChecks:
             if ext:
                 left, right, top, bottom = ext
                 ow, oh = w + left + right, h + top + bottom
-                want_x, want_y = centred_corner(ow, oh)
+                want_x, want_y = self.centred_corner(ow, oh)
                 detail += (f"; outer frame {ow}x{oh} at {x - left},{y - top}, centred would be "
                            f"{want_x},{want_y}")
             fail(f"{what}: expected a {width}x{height} client area in a centred frame; {detail}")

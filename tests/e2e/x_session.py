@@ -20,8 +20,9 @@ SCREEN_W, SCREEN_H = 1280, 1024
 
 
 class XSession:
-    def __init__(self, name="e2e"):
+    def __init__(self, name="e2e", screen=(SCREEN_W, SCREEN_H)):
         self.name = name
+        self.screen_w, self.screen_h = screen
         self.procs = []
         self.game = None
         self.grabber = None
@@ -110,7 +111,7 @@ class XSession:
             check(shutil.which(tool), f"{tool} is not installed")
         read_fd, write_fd = os.pipe()
         xvfb = processes.start(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24",
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{self.screen_w}x{self.screen_h}x24",
              "-nolisten", "tcp", "-noreset"],
             None, stderr=self.path("xvfb.log"), pass_fds=(write_fd,))
         os.close(write_fd)
@@ -186,7 +187,7 @@ class XSession:
 
     def screenshot(self, rect=None):
         """The screen (or rect = (x, y, w, h) of it) as an RGB PIL image."""
-        x, y, w, h = rect if rect else (0, 0, SCREEN_W, SCREEN_H)
+        x, y, w, h = rect if rect else (0, 0, self.screen_w, self.screen_h)
         if self.grabber:
             try:
                 return self.grabber.grab(x, y, w, h)

@@ -11,12 +11,16 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/event_queue.h"
+#include "platform/screen.h"
+#include "platform/sdl_internal.h"
 #include "platform/system.h"
 #include "platform/windows.h"
 
 // After everything else: Xlib's macros (None, Bool, Status) would clash with their names.
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
 namespace tv {
@@ -187,6 +191,88 @@ TEST_F(EventWaitTest, AnIdleCallWaitsTheWholeTimeOutWithoutSpinning) {
   // Waiting means sleeping in the system: a loop that polls again and again would use about as
   // much processor time as it waits.
   EXPECT_LT(threadCpuMs() - cpuBefore, wallMs / 4) << "over " << wallMs << " ms of waiting";
+}
+
+// Takes events until one of the kind comes (true) or the windows fall quiet; eventControl then
+// belongs to it.
+bool eventArrives(std::int64_t kind) {
+  for (int quiet = 0, i = 0; quiet < 3 && i < 200; ++i) {
+    const std::int64_t got = nextEvent(50);
+    if (got == kind) return true;
+    quiet = got == NoEvent ? quiet + 1 : 0;
+  }
+  return false;
+}
+
+// A dialog window reports each kind the window system tells it of as an event of its own, naming
+// itself where eventControl names windows. Done here as another client would: there is no window
+// manager on this server, so the requests take effect at once.
+TEST_F(EventWaitTest, ADialogWindowReportsEveryKindOfWindowEvent) {
+  const Handle dialog = makeWindow(0, 0, 160, 310, "Busy dialog", CloseBox | CentreOnScreen);
+  const Handle other = makeWindow(0, 0, 100, 100, "Other dialog", CentreOnScreen);
+  ASSERT_NE(dialog, 0);
+  ASSERT_NE(other, 0);
+  drainSystemMessages();
+  const Window dialogX = topLevelTitled("Busy dialog");
+  const Window otherX = topLevelTitled("Other dialog");
+  ASSERT_NE(dialogX, 0u);
+
+  XSetInputFocus(sender_, dialogX, RevertToParent, CurrentTime);
+  XSync(sender_, False);
+  EXPECT_TRUE(eventArrives(WindowActivated));
+  XSetInputFocus(sender_, otherX, RevertToParent, CurrentTime);
+  XSync(sender_, False);
+  EXPECT_TRUE(eventArrives(WindowDeactivated));
+  EXPECT_EQ(eventControl(), 0);
+
+  XMoveWindow(sender_, dialogX, 40, 50);
+  XSync(sender_, False);
+  ASSERT_TRUE(eventArrives(WindowMoved));
+  EXPECT_EQ(eventControl(), dialog);
+
+  XResizeWindow(sender_, dialogX, 200, 320);
+  XSync(sender_, False);
+  EXPECT_TRUE(eventArrives(WindowResized));
+
+  XClearArea(sender_, dialogX, 0, 0, 0, 0, True);  // the server asks the window to repaint
+  XSync(sender_, False);
+  EXPECT_TRUE(eventArrives(WindowRedrawn));
+  disposeWindow(dialog);
+  disposeWindow(other);
+}
+
+// The game window's pointer is read from the server when asked: a move that no event fetch has
+// seen yet, and one while the window does not have the pointer's focus, are both known at once.
+TEST_F(EventWaitTest, TheGameWindowsPointerIsReadLive) {
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  ASSERT_TRUE(startGraphics());
+  const Handle game = makeWindow(0, 0, 1024, 768, "Pointer game", CloseBox | CentreOnScreen);
+  ASSERT_NE(game, 0);
+  ASSERT_TRUE(attachScreen(game, 0, 0, 1024, 768));
+  ASSERT_TRUE(startPointer());
+  drainSystemMessages();
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(sdl::gameWindow(), &info));
+  ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
+  const Window gameX = info.info.x11.window;
+  for (const auto& [x, y] : {std::pair{10, 20}, std::pair{500, 400}, std::pair{1023, 767}}) {
+    XWarpPointer(sender_, None, gameX, 0, 0, 0, 0, x, y);
+    XSync(sender_, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));  // past the one-millisecond reuse
+    EXPECT_EQ(pointerX(game), x);
+    EXPECT_EQ(pointerY(game), y);
+  }
+  // Left of and above the window, which is moved off the screen's corner to make room.
+  XMoveWindow(sender_, gameX, 100, 100);
+  XWarpPointer(sender_, None, DefaultRootWindow(sender_), 0, 0, 0, 0, 50, 50);
+  XSync(sender_, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_EQ(pointerX(game), -1);
+  EXPECT_EQ(pointerY(game), -1);
+  stopPointer();
+  stopScreen();
+  stopGraphics();
 }
 
 }  // namespace
