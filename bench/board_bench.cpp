@@ -11,9 +11,9 @@
 #include <string>
 
 #include "board/board.h"
+#include "platform/image.h"
 #include "platform/screen.h"
 #include "platform/sdl_bridge.h"
-#include "platform/system.h"
 #include "shell/game_state.h"
 #include "support/fixture_files.h"
 #include "support/jpeg_writer.h"

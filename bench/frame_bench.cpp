@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/drawing.h"
 #include "platform/screen.h"
 #include "platform/sdl_bridge.h"
+#include "platform/sprites.h"
 #include "platform/windows.h"
 
 namespace tv {

@@ -10,7 +10,4 @@ std::int64_t millis();
 // A uniformly drawn integer from 0 to n inclusive; seeded differently on every run.
 std::int64_t randomUpTo(std::int64_t n);
 
-// Makes randomUpTo repeatable from here on.
-void seedRandom(std::uint64_t seed);
-
 }  // namespace tv

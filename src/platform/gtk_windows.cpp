@@ -11,6 +11,7 @@
 #include <set>
 
 #include "event_queue.h"
+#include "events.h"
 #include "gtk_internal.h"
 #include "sdl_bridge.h"
 #include "windows.h"

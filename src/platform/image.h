@@ -22,4 +22,7 @@ std::int64_t heightOfImage(Handle image);
 // when the new size is 0 or cannot be made.
 bool rescaleImage(Handle image, std::int64_t width, std::int64_t height);
 
+// Releases every image.
+void stopImages();
+
 }  // namespace tv

@@ -19,7 +19,6 @@
 #include "platform/image_pixels.h"
 #include "platform/jpeg_decode.h"
 #include "platform/memory_available.h"
-#include "platform/system.h"
 #include "platform/whole_file.h"
 
 namespace tv {

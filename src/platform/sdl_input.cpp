@@ -3,9 +3,8 @@
 
 #include <array>
 
-#include "screen.h"
+#include "input.h"
 #include "sdl_internal.h"
-#include "windows.h"
 
 namespace tv {
 namespace {

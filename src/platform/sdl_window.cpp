@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "event_queue.h"
+#include "events.h"
+#include "input.h"
 #include "screen.h"
 #include "sdl_bridge.h"
 #include "sdl_internal.h"
