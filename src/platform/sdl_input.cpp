@@ -4,6 +4,7 @@
 #include <array>
 
 #include "input.h"
+#include "sdl_bridge.h"
 #include "sdl_internal.h"
 
 namespace tv {
@@ -40,7 +41,7 @@ constexpr SDL_Scancode ScanCodes[] = {
 
 bool pointerInside(Handle window, int& x, int& y) {
   SDL_Window* game = sdl::gameWindow();
-  if (!game || window != sdl::gameWindowHandle()) return false;
+  if (!game || window != sdlWindowHandle()) return false;
   return sdl::pointerInClient(x, y);
 }
 
