@@ -1,4 +1,4 @@
-// Time and chance.
+// Time and chance. Implemented in clock.cpp.
 #pragma once
 #include <cstdint>
 

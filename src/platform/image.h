@@ -1,4 +1,4 @@
-// Pictures decoded from files, held as 8-bit RGB images.
+// Pictures decoded from files, held as 8-bit RGB images. Implemented in jpeg_image.cpp.
 #pragma once
 #include <cstdint>
 #include <string>
