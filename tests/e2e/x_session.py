@@ -186,8 +186,12 @@ class XSession:
         return self.run("xprop", "-root", *props, check_rc=False)
 
     def screenshot(self, rect=None):
-        """The screen (or rect = (x, y, w, h) of it) as an RGB PIL image."""
+        """The screen (or rect = (x, y, w, h) of it) as an RGB PIL image. A rectangle that reaches
+        past the screen, as a window larger than the screen does, is cut to the screen's part."""
         x, y, w, h = rect if rect else (0, 0, self.screen_w, self.screen_h)
+        right, bottom = min(x + w, self.screen_w), min(y + h, self.screen_h)
+        x, y = max(x, 0), max(y, 0)
+        w, h = max(right - x, 1), max(bottom - y, 1)
         if self.grabber:
             try:
                 return self.grabber.grab(x, y, w, h)
