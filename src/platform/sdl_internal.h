@@ -27,6 +27,10 @@ SDL_Renderer* screenRenderer();
 std::int64_t screenWidth();
 std::int64_t screenHeight();
 
+// True when frames are composed on the CPU in backBufferPixels(), shown at presenting; sprites then
+// draw there themselves and need no textures.
+bool composing();
+
 // Queues one textured quad into the back buffer; consecutive quads of one texture are drawn together.
 void drawQuad(SDL_Texture* texture, const SDL_Vertex (&corners)[4]);
 

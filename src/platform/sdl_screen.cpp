@@ -1,7 +1,11 @@
 // The 2D screen on SDL's renderer: an off-screen back buffer, batched sprite quads, presenting,
-// and a CPU copy of the back buffer for cutting sprites and drawing boxes and pictures.
+// and a CPU copy of the back buffer for cutting sprites and drawing boxes and pictures. When the
+// renderer rasterises in software anyway, frames are composed in that CPU copy instead and handed
+// to the renderer once, at presenting: its general-purpose triangles cost several times more than
+// the few rectangles and quarter turns a board needs.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -27,6 +31,9 @@ struct ScreenState {
   // The back buffer's pixels as last read back or drawn on the CPU; valid until the next GPU draw.
   std::vector<std::uint32_t> copy;
   bool copyValid = false;
+
+  // Frames are composed in `copy`, which then always holds the back buffer.
+  bool composing = false;
 };
 ScreenState screen;
 
@@ -49,6 +56,24 @@ SDL_Renderer* makeRenderer(SDL_Window* window) {
   return renderer;
 }
 
+// Mesa's software rasterisers (llvmpipe, softpipe, swrast) and SDL's own software renderer. A
+// render driver chosen by hint is used as it is, so the GPU path can be run on any machine.
+bool rasterisesInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  if (std::strcmp(info.name, "software") == 0) return true;
+  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
+  if (!name) return false;
+  const char* text = reinterpret_cast<const char*>(name);
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+    if (std::strstr(text, software)) return true;
+  }
+  return false;
+}
+
 void showBackBuffer() {
   SDL_SetRenderTarget(screen.renderer, nullptr);
   SDL_SetRenderDrawColor(screen.renderer, 0, 0, 0, 255);
@@ -65,6 +90,7 @@ namespace sdl {
 SDL_Renderer* screenRenderer() { return screen.renderer; }
 std::int64_t screenWidth() { return screen.place.w; }
 std::int64_t screenHeight() { return screen.place.h; }
+bool composing() { return screen.composing; }
 
 void drawQuad(SDL_Texture* texture, const SDL_Vertex (&corners)[4]) {
   if (texture != screen.batchTexture) {
@@ -90,7 +116,7 @@ void flushQuads() {
 
 std::uint32_t* backBufferPixels() {
   if (!screen.renderer) return nullptr;
-  if (!screen.copyValid) {
+  if (!screen.copyValid && !screen.composing) {
     flushQuads();
     if (SDL_RenderReadPixels(screen.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, screen.copy.data(),
                              screen.place.w * 4) != 0) {
@@ -102,7 +128,7 @@ std::uint32_t* backBufferPixels() {
 }
 
 void backBufferWritten() {
-  if (!screen.renderer || !screen.copyValid) return;
+  if (!screen.renderer || !screen.copyValid || screen.composing) return;
   flushQuads();
   SDL_UpdateTexture(screen.backBuffer, nullptr, screen.copy.data(), screen.place.w * 4);
 }
@@ -134,6 +160,8 @@ bool attachScreen(Handle window, std::int64_t x, std::int64_t y, std::int64_t wi
     return false;
   }
   SDL_SetTextureBlendMode(backBuffer, SDL_BLENDMODE_NONE);
+  screen.composing = rasterisesInSoftware(renderer);
+  screen.copyValid = screen.composing;
   screen.renderer = renderer;
   screen.backBuffer = backBuffer;
   screen.place = {static_cast<int>(x), static_cast<int>(y), static_cast<int>(width),
@@ -157,6 +185,12 @@ void stopScreen() {
 
 void fillScreen(Colour colour) {
   if (!screen.renderer) return;
+  if (screen.composing) {
+    const auto pixel = static_cast<std::uint32_t>(0xFF000000u | ((colour & 0xFF) << 16) | (colour & 0xFF00) |
+                                                  ((colour >> 16) & 0xFF));
+    std::fill(screen.copy.begin(), screen.copy.end(), pixel);
+    return;
+  }
   sdl::flushQuads();
   SDL_SetRenderDrawColor(screen.renderer, colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF, 255);
   SDL_RenderClear(screen.renderer);
@@ -165,6 +199,7 @@ void fillScreen(Colour colour) {
 
 std::int64_t presentFrame() {
   if (!screen.renderer) return 0;
+  if (screen.composing) SDL_UpdateTexture(screen.backBuffer, nullptr, screen.copy.data(), screen.place.w * 4);
   sdl::flushQuads();
   showBackBuffer();
   return 1;
@@ -178,10 +213,18 @@ bool readBackBuffer(std::int64_t x, std::int64_t y, std::int64_t width, std::int
   }
   sdl::flushQuads();
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * height));
-  SDL_Rect rect{static_cast<int>(x), static_cast<int>(y), static_cast<int>(width), static_cast<int>(height)};
-  if (SDL_RenderReadPixels(screen.renderer, &rect, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
-                           static_cast<int>(width) * 4) != 0) {
-    return false;
+  if (screen.composing) {
+    for (std::int64_t row = 0; row < height; ++row) {
+      const std::uint32_t* from = screen.copy.data() + (y + row) * screen.place.w + x;
+      std::copy(from, from + width, pixels.begin() + row * width);
+    }
+  } else {
+    SDL_Rect rect{static_cast<int>(x), static_cast<int>(y), static_cast<int>(width),
+                  static_cast<int>(height)};
+    if (SDL_RenderReadPixels(screen.renderer, &rect, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                             static_cast<int>(width) * 4) != 0) {
+      return false;
+    }
   }
   colours.resize(pixels.size());
   for (std::size_t i = 0; i < pixels.size(); ++i) {
