@@ -30,6 +30,7 @@
 #include "board/board.h"
 #include "platform/image.h"
 #include "platform/image_pixels.h"
+#include "platform/image_rescale.h"
 #include "platform/screen.h"
 #include "platform/sdl_bridge.h"
 #include "platform/system.h"
@@ -289,5 +290,48 @@ const bool registered = [] {
   }
   return true;
 }();
+
+}  // namespace
+
+namespace {
+
+// The fit alone, on a picture already in memory: the integer shrink, the float filters it
+// replaced, and the floor, one read pass over the source.
+void BM_Fit(benchmark::State& state) {
+  const std::int64_t megapixels = state.range(0);
+  const std::int64_t rows = static_cast<std::int64_t>(std::sqrt(megapixels * 1e6 * 3 / 4));
+  const std::int64_t columns = rows * 4 / 3;
+  std::vector<std::uint8_t> source(static_cast<std::size_t>(columns * rows * 3));
+  std::uint32_t noise = 1;
+  for (auto& value : source)
+    value = static_cast<std::uint8_t>((noise = noise * 1664525u + 1013904223u) >> 24);
+  std::vector<std::uint8_t> fitted(1024 * 768 * 3);
+  double fastBest = 1e9, floatBest = 1e9, passBest = 1e9;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i + 8 <= source.size(); i += 8) {
+      std::uint64_t eight;
+      std::memcpy(&eight, source.data() + i, 8);
+      sum += eight;
+    }
+    benchmark::DoNotOptimize(sum);
+    passBest = std::min(passBest, secondsSince(start));
+    start = Clock::now();
+    tv::rescaleRgb(source.data(), columns, rows, fitted.data(), 1024, 768);
+    const double fast = secondsSince(start);
+    fastBest = std::min(fastBest, fast);
+    state.SetIterationTime(fast);
+    start = Clock::now();
+    tv::rescaleRgbFloat(source.data(), columns, rows, fitted.data(), 1024, 768);
+    floatBest = std::min(floatBest, secondsSince(start));
+  }
+  state.counters["fit_ms"] = fastBest * 1000;
+  state.counters["pass_ms"] = passBest * 1000;
+  state.counters["fit_x"] = fastBest / passBest;
+  state.counters["float_ms"] = floatBest * 1000;
+  state.SetLabel(std::to_string(columns) + "x" + std::to_string(rows) + " to 1024x768");
+}
+BENCHMARK(BM_Fit)->Arg(2)->Arg(24)->Arg(120)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -41,6 +41,10 @@ void flushQuads();
 // was drawn into since the last read; nullptr without a screen. Writers call backBufferWritten.
 std::uint32_t* backBufferPixels();
 
+// The same, for a writer that is about to cover the rectangle whole: a fill still pending is then
+// written only around it.
+std::uint32_t* backBufferPixelsAround(const SDL_Rect& covered);
+
 // Puts the pixels of backBufferPixels() into the renderer's back buffer.
 void backBufferWritten();
 

@@ -34,6 +34,9 @@ struct ScreenState {
 
   // Frames are composed in `copy`, which then always holds the back buffer.
   bool composing = false;
+  // A fill not yet written: the first draw after it fills only around the rectangle it covers.
+  bool fillPending = false;
+  std::uint32_t fillPixel = 0;
 };
 ScreenState screen;
 
@@ -114,8 +117,31 @@ void flushQuads() {
   screen.batchTexture = nullptr;
 }
 
+std::uint32_t* backBufferPixelsAround(const SDL_Rect& covered) {
+  if (!screen.renderer) return nullptr;
+  if (screen.fillPending) {
+    screen.fillPending = false;
+    const int width = screen.place.w;
+    SDL_Rect whole{0, 0, width, screen.place.h};
+    SDL_Rect keep{0, 0, 0, 0};
+    if (!SDL_IntersectRect(&covered, &whole, &keep)) keep = {0, 0, 0, 0};
+    std::uint32_t* pixels = screen.copy.data();
+    for (int y = 0; y < screen.place.h; ++y) {
+      std::uint32_t* row = pixels + static_cast<std::size_t>(y) * width;
+      if (y < keep.y || y >= keep.y + keep.h) {
+        std::fill(row, row + width, screen.fillPixel);
+      } else {
+        std::fill(row, row + keep.x, screen.fillPixel);
+        std::fill(row + keep.x + keep.w, row + width, screen.fillPixel);
+      }
+    }
+  }
+  return backBufferPixels();
+}
+
 std::uint32_t* backBufferPixels() {
   if (!screen.renderer) return nullptr;
+  if (screen.fillPending) return backBufferPixelsAround({0, 0, 0, 0});
   if (!screen.copyValid && !screen.composing) {
     flushQuads();
     if (SDL_RenderReadPixels(screen.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, screen.copy.data(),
@@ -188,7 +214,8 @@ void fillScreen(Colour colour) {
   if (screen.composing) {
     const auto pixel = static_cast<std::uint32_t>(0xFF000000u | ((colour & 0xFF) << 16) | (colour & 0xFF00) |
                                                   ((colour >> 16) & 0xFF));
-    std::fill(screen.copy.begin(), screen.copy.end(), pixel);
+    screen.fillPending = true;
+    screen.fillPixel = pixel;
     return;
   }
   sdl::flushQuads();
@@ -199,7 +226,8 @@ void fillScreen(Colour colour) {
 
 std::int64_t presentFrame() {
   if (!screen.renderer) return 0;
-  if (screen.composing) SDL_UpdateTexture(screen.backBuffer, nullptr, screen.copy.data(), screen.place.w * 4);
+  if (screen.composing)
+    SDL_UpdateTexture(screen.backBuffer, nullptr, sdl::backBufferPixels(), screen.place.w * 4);
   sdl::flushQuads();
   showBackBuffer();
   return 1;
@@ -214,8 +242,9 @@ bool readBackBuffer(std::int64_t x, std::int64_t y, std::int64_t width, std::int
   sdl::flushQuads();
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * height));
   if (screen.composing) {
+    const std::uint32_t* copy = sdl::backBufferPixels();
     for (std::int64_t row = 0; row < height; ++row) {
-      const std::uint32_t* from = screen.copy.data() + (y + row) * screen.place.w + x;
+      const std::uint32_t* from = copy + (y + row) * screen.place.w + x;
       std::copy(from, from + width, pixels.begin() + row * width);
     }
   } else {

@@ -299,8 +299,6 @@ struct Blender {
 // pixels exactly; other angles take for each screen pixel the sprite pixel under its centre, as a
 // rasteriser does with nearest sampling.
 void composeSprite(Sprite& sprite, std::int64_t x, std::int64_t y, bool keyed, std::int64_t intensity) {
-  std::uint32_t* screen = sdl::backBufferPixels();
-  if (!screen) return;
   const std::int64_t screenWidth = sdl::screenWidth();
   const std::int64_t screenHeight = sdl::screenHeight();
   const Blender blender{static_cast<std::uint32_t>(std::min<std::int64_t>(intensity, 255)), keyed,
@@ -308,6 +306,13 @@ void composeSprite(Sprite& sprite, std::int64_t x, std::int64_t y, bool keyed, s
   const std::int64_t width = sprite.width;
   const std::int64_t height = sprite.height;
   const int quarters = quarterTurns(sprite);
+  // An opaque sprite at a quarter turn writes every pixel of its rectangle, so a fill still pending
+  // need not be written there. (Sprites are never larger than the screen's int coordinates.)
+  SDL_Rect covered{0, 0, 0, 0};
+  if (!keyed && intensity >= 255 && (quarters == 0 || quarters == 2 || (quarters > 0 && width == height)))
+    covered = {static_cast<int>(x), static_cast<int>(y), static_cast<int>(width), static_cast<int>(height)};
+  std::uint32_t* screen = sdl::backBufferPixelsAround(covered);
+  if (!screen) return;
   if (quarters < 0 || (width != height && quarters % 2 == 1)) {
     const double halfWidth = static_cast<double>(width) / 2;
     const double halfHeight = static_cast<double>(height) / 2;
