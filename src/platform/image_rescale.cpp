@@ -3,6 +3,7 @@
 // so the large source is read once, in order. Enlarging stays with stb_image_resize's triangle filter.
 #include "platform/image_rescale.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <vector>
@@ -43,34 +44,53 @@ std::vector<Span> spansOf(std::int64_t size, std::int64_t newSize) {
 }
 
 // n / d rounded down, by one multiplication: exact while n * d < 2^64 (Granlund and Montgomery).
+// n / d rounded down, by one multiplication: exact while n * d < 2^64 (Granlund and Montgomery).
+// The divisor is 2 or more.
 struct Divider {
-  std::uint64_t d;
   std::uint64_t reciprocal;
-  explicit Divider(std::uint64_t divisor)
-      : d(divisor), reciprocal(divisor > 1 ? UINT64_MAX / divisor + 1 : 0) {}
+  explicit Divider(std::uint64_t divisor) : reciprocal(UINT64_MAX / divisor + 1) {}
   std::uint64_t operator()(std::uint64_t n) const {
-    if (reciprocal == 0) return n / d;
     return static_cast<std::uint64_t>((static_cast<unsigned __int128>(n) * reciprocal) >> 64);
   }
 };
 
-// Adds one source row into the running column sums.
-void addRow(std::uint32_t* __restrict sums, const std::uint8_t* __restrict row, std::int64_t count) {
-  for (std::int64_t k = 0; k < count; ++k) sums[k] += row[k];
+// The whole rows of a new row's box, rows first to end - 1, summed column by column. Sixteen bits
+// hold up to 257 rows of 255, which covers any fit of a picture to the screen, at half the work.
+template <typename Sum>
+void sumRows(Sum* __restrict sums, const std::uint8_t* from, std::int64_t rowBytes, std::int64_t first,
+             std::int64_t end) {
+  if (first >= end) return;
+  const std::uint8_t* __restrict row = from + first * rowBytes;
+  for (std::int64_t k = 0; k < rowBytes; ++k) sums[k] = row[k];
+  for (std::int64_t y = first + 1; y < end; ++y) {
+    row = from + y * rowBytes;
+    for (std::int64_t k = 0; k < rowBytes; ++k) sums[k] = static_cast<Sum>(sums[k] + row[k]);
+  }
 }
 
-// The weighted sum of a new row: the whole rows between times their full weight, plus the part rows.
-void weighRows(std::uint32_t* __restrict sums, const std::uint8_t* __restrict first,
-               const std::uint8_t* __restrict last, std::uint32_t fullWeight, std::uint32_t firstWeight,
-               std::uint32_t lastWeight, std::int64_t count) {
-  for (std::int64_t k = 0; k < count; ++k)
-    sums[k] = sums[k] * fullWeight + first[k] * firstWeight + last[k] * lastWeight;
+// The weighted sum of a new row: the whole rows times their full weight, plus the two part rows.
+// Weights of 16 bits let the vectoriser use 16-bit multiplies with 32-bit results.
+template <typename Sum, typename Weight>
+void weighRows(std::uint32_t* __restrict weighed, const Sum* __restrict sums, bool anyWhole,
+               const std::uint8_t* __restrict first, const std::uint8_t* __restrict last, Weight fullWeight,
+               Weight firstWeight, Weight lastWeight, std::int64_t count) {
+  if (anyWhole) {
+    for (std::int64_t k = 0; k < count; ++k)
+      weighed[k] = static_cast<std::uint32_t>(sums[k] * fullWeight) +
+                   static_cast<std::uint32_t>(first[k] * firstWeight) +
+                   static_cast<std::uint32_t>(last[k] * lastWeight);
+  } else {
+    for (std::int64_t k = 0; k < count; ++k)
+      weighed[k] = static_cast<std::uint32_t>(first[k] * firstWeight) +
+                   static_cast<std::uint32_t>(last[k] * lastWeight);
+  }
 }
 
+template <typename Sum>
 void shrink(const std::uint8_t* from, std::int64_t width, std::int64_t height, std::uint8_t* to,
-            std::int64_t newWidth, std::int64_t newHeight, std::uint32_t* sums) {
+            std::int64_t newWidth, std::int64_t newHeight, const std::vector<Span>& rows, Sum* sums,
+            std::uint32_t* weighed) {
   const std::vector<Span> columns = spansOf(width, newWidth);
-  const std::vector<Span> rows = spansOf(height, newHeight);
   const std::int64_t rowBytes = width * 3;
   // Every new pixel's weights add up to height x width; its value is the weighted sum over that.
   const std::uint64_t total = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
@@ -80,21 +100,29 @@ void shrink(const std::uint8_t* from, std::int64_t width, std::int64_t height, s
 
   for (std::int64_t r = 0; r < newHeight; ++r) {
     const Span& span = rows[static_cast<std::size_t>(r)];
-    std::fill(sums, sums + rowBytes, 0u);
-    for (std::int64_t y = span.first + 1; y < span.last; ++y) addRow(sums, from + y * rowBytes, rowBytes);
-    weighRows(sums, from + span.first * rowBytes, from + span.last * rowBytes,
-              static_cast<std::uint32_t>(newHeight), span.firstWeight, span.lastWeight, rowBytes);
+    sumRows(sums, from, rowBytes, span.first + 1, span.last);
+    const bool anyWhole = span.last > span.first + 1;
+    const std::uint8_t* firstRow = from + span.first * rowBytes;
+    const std::uint8_t* lastRow = from + span.last * rowBytes;
+    if (newHeight <= UINT16_MAX && span.firstWeight <= UINT16_MAX) {
+      weighRows(weighed, sums, anyWhole, firstRow, lastRow, static_cast<std::uint16_t>(newHeight),
+                static_cast<std::uint16_t>(span.firstWeight), static_cast<std::uint16_t>(span.lastWeight),
+                rowBytes);
+    } else {
+      weighRows(weighed, sums, anyWhole, firstRow, lastRow, static_cast<std::uint32_t>(newHeight),
+                span.firstWeight, span.lastWeight, rowBytes);
+    }
 
     std::uint8_t* out = to + r * newWidth * 3;
     for (const Span& c : columns) {
       std::uint64_t red = 0, green = 0, blue = 0;
       for (std::int64_t x = c.first + 1; x < c.last; ++x) {
-        red += sums[x * 3];
-        green += sums[x * 3 + 1];
-        blue += sums[x * 3 + 2];
+        red += weighed[x * 3];
+        green += weighed[x * 3 + 1];
+        blue += weighed[x * 3 + 2];
       }
-      const std::uint32_t* first = sums + c.first * 3;
-      const std::uint32_t* last = sums + c.last * 3;
+      const std::uint32_t* first = weighed + c.first * 3;
+      const std::uint32_t* last = weighed + c.last * 3;
       red =
           red * fullColumn + std::uint64_t{first[0]} * c.firstWeight + std::uint64_t{last[0]} * c.lastWeight;
       green = green * fullColumn + std::uint64_t{first[1]} * c.firstWeight +
@@ -132,10 +160,25 @@ bool rescaleRgb(const std::uint8_t* from, std::int64_t width, std::int64_t heigh
   const bool shrinks = newWidth <= width && newHeight <= height;
   const bool fits = height < (std::int64_t{1} << 24) && width * height < (std::int64_t{1} << 28);
   if (!shrinks || !fits) return rescaleRgbFloat(from, width, height, to, newWidth, newHeight);
-  std::unique_ptr<std::uint32_t[]> sums(new (std::nothrow)
-                                            std::uint32_t[static_cast<std::size_t>(width * 3)]);
-  if (!sums) return false;
-  shrink(from, width, height, to, newWidth, newHeight, sums.get());
+  if (width * height == 1) {
+    std::copy(from, from + 3, to);
+    return true;
+  }
+  const std::vector<Span> rows = spansOf(height, newHeight);
+  std::int64_t mostWhole = 0;
+  for (const Span& span : rows) mostWhole = std::max(mostWhole, span.last - span.first - 1);
+  const std::size_t count = static_cast<std::size_t>(width * 3);
+  std::unique_ptr<std::uint32_t[]> weighed(new (std::nothrow) std::uint32_t[count]);
+  if (!weighed) return false;
+  if (mostWhole <= 257) {
+    std::unique_ptr<std::uint16_t[]> sums(new (std::nothrow) std::uint16_t[count]);
+    if (!sums) return false;
+    shrink(from, width, height, to, newWidth, newHeight, rows, sums.get(), weighed.get());
+  } else {
+    std::unique_ptr<std::uint32_t[]> sums(new (std::nothrow) std::uint32_t[count]);
+    if (!sums) return false;
+    shrink(from, width, height, to, newWidth, newHeight, rows, sums.get(), weighed.get());
+  }
   return true;
 }
 
