@@ -6,7 +6,9 @@
 //   decode_ms  the game's decodeImage alone, beside the same floor;
 //   fit_ms     rescaling the decoded picture to the screen, beside pass_ms, one read pass over the
 //              decoded pixels;
-//   peak_MB    what the build adds to the process's peak, beside decoded_MB, the decoded picture;
+//   peak_MB    what the build adds to the process's peak, beside decoded_MB, the decoded picture,
+//              and floor_peak_MB, what the bare decode adds (the file, and libjpeg's whole-image
+//              coefficients for a progressive file);
 //   rest_MB    what the built board keeps (sprites, the fitted picture), measured after the build.
 // Times are the fastest of the repetitions, as other processes on the machine only add to them.
 // Photographs come from tools/fetch_photos.sh (folder TILVARA_PHOTOS, else ~/.cache/tilvara-photos);
@@ -192,11 +194,14 @@ void BM_Board(benchmark::State& state, std::string path) {
   // The first screen of the process loads the GL driver; that is no part of any build.
   if (screenUp()) screenDown();
   double floorBest = 1e9, decodeBest = 1e9, passBest = 1e9, fitBest = 1e9, buildBest = 1e9;
-  std::int64_t peakKb = 0, restKb = 0;
+  std::int64_t peakKb = 0, restKb = 0, floorPeakKb = 0;
   for (auto _ : state) {
+    std::int64_t before = statusKb("VmRSS:");
+    resetPeakRss();
     auto start = Clock::now();
     bareDecode(path, width, height);
     floorBest = std::min(floorBest, secondsSince(start));
+    floorPeakKb = std::max(floorPeakKb, statusKb("VmHWM:") - before);
 
     // The game's decode, a read pass over its pixels, and the fit alone.
     start = Clock::now();
@@ -231,7 +236,7 @@ void BM_Board(benchmark::State& state, std::string path) {
       state.SkipWithError("no screen");
       return;
     }
-    const std::int64_t before = statusKb("VmRSS:");
+    before = statusKb("VmRSS:");
     resetPeakRss();
     start = Clock::now();
     tv::buildBoard(path);
@@ -256,6 +261,7 @@ void BM_Board(benchmark::State& state, std::string path) {
   state.counters["decoded_MB"] = decodedMb;
   state.counters["peak_MB"] = static_cast<double>(peakKb) / 1024;
   state.counters["peak_x"] = static_cast<double>(peakKb) / 1024 / decodedMb;
+  state.counters["floor_peak_MB"] = static_cast<double>(floorPeakKb) / 1024;
   state.counters["rest_MB"] = static_cast<double>(restKb) / 1024;
   state.SetLabel(std::to_string(width) + "x" + std::to_string(height));
 }
