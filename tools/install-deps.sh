@@ -5,8 +5,8 @@ packages=(
   g++ cmake make pkg-config clang libclang-rt-14-dev
   libsdl2-dev libsdl2-mixer-dev libgtk-3-dev libjpeg62-turbo-dev libstb-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth openbox xdotool wmctrl x11-utils imagemagick python3 python3-pil
-  desktop-file-utils appstream dpkg-dev
+  xvfb xauth openbox xdotool wmctrl x11-utils xsettingsd imagemagick python3 python3-pil
+  desktop-file-utils appstream dpkg-dev lintian
 )
 missing=()
 for p in "${packages[@]}"; do

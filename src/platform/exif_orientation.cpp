@@ -2,6 +2,7 @@
 // eight ways of putting a stored picture upright.
 #include "platform/exif_orientation.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tv {
@@ -54,6 +55,33 @@ int exifOrientation(const std::uint8_t* segment, std::size_t size) {
     if (tiff.read(entry + 2, 2) != ShortType || tiff.read(entry + 4, 4) < 1) return 1;
     std::uint32_t value = tiff.read(entry + 8, 2);
     return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
+  }
+  return 1;
+}
+
+int jpegFileOrientation(const std::uint8_t* file, std::size_t size) {
+  constexpr std::uint8_t App1 = 0xE1, StartOfScan = 0xDA, EndOfImage = 0xD9;
+  std::size_t at = 2;  // after the start-of-image marker
+  while (at < size) {
+    // A marker is one or more 0xFF bytes and a code; anything else between segments is skipped,
+    // as the decoder skips it.
+    if (file[at] != 0xFF) {
+      ++at;
+      continue;
+    }
+    while (at < size && file[at] == 0xFF) ++at;
+    if (at >= size) break;
+    const std::uint8_t code = file[at++];
+    if (code == StartOfScan || code == EndOfImage) break;
+    if (code == 0x00 || code == 0x01 || (code >= 0xD0 && code <= 0xD7)) continue;  // no length follows
+    if (size - at < 2) break;
+    const std::size_t length = static_cast<std::size_t>(file[at]) << 8 | file[at + 1];
+    if (length < 2) break;
+    const std::size_t contentAt = at + 2;
+    const std::size_t contentSize = std::min(length - 2, size - contentAt);
+    if (code == App1 && contentSize >= ExifHeaderSize && std::memcmp(file + contentAt, "Exif\0\0", 6) == 0)
+      return exifOrientation(file + contentAt, contentSize);
+    at = contentAt + contentSize;
   }
   return 1;
 }

@@ -9,6 +9,11 @@ namespace tv {
 // segment is not EXIF, holds no orientation tag, or is damaged. Reads only inside the given bytes.
 int exifOrientation(const std::uint8_t* segment, std::size_t size);
 
+// The orientation stated by the first EXIF APP1 segment of a whole JPEG file, found by walking the
+// marker segments ahead of the first scan; 1 when there is none. Reads the file in place and keeps
+// nothing, however many APP1 segments it holds.
+int jpegFileOrientation(const std::uint8_t* file, std::size_t size);
+
 // True when the orientation turns the picture a quarter turn, so width and height trade places.
 bool orientationSwapsSides(int orientation);
 

@@ -27,6 +27,8 @@ struct DialogWindow {
   bool placed = false;  // a frame position has been seen, so the next different one is a move
   gint x = 0;
   gint y = 0;
+  gint frameWidth = 0;  // the size the last configure event gave, so that a change is a resize
+  gint frameHeight = 0;
 };
 
 struct Rect {
@@ -72,13 +74,32 @@ gboolean onMap(GtkWidget* widget, GdkEvent*, gpointer data) {
   return FALSE;
 }
 
-gboolean onConfigure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
+gboolean onConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer data) {
   trackPosition(widget, data, false);
+  auto it = state.dialogs.find(handleOf(data));
+  if (it != state.dialogs.end() && it->second.placed &&
+      (event->width != it->second.frameWidth || event->height != it->second.frameHeight) &&
+      it->second.frameWidth != 0)
+    queueEvent({WindowResized, it->first, 0, 0});
+  if (it != state.dialogs.end()) {
+    it->second.frameWidth = event->width;
+    it->second.frameHeight = event->height;
+  }
   return FALSE;
 }
 
 gboolean onFocusIn(GtkWidget*, GdkEventFocus*, gpointer data) {
   queueEvent({WindowActivated, handleOf(data), 0, 0});
+  return FALSE;
+}
+
+gboolean onFocusOut(GtkWidget*, GdkEventFocus*, gpointer data) {
+  queueEvent({WindowDeactivated, handleOf(data), 0, 0});
+  return FALSE;
+}
+
+gboolean onDraw(GtkWidget*, cairo_t*, gpointer data) {
+  queueEvent({WindowRedrawn, handleOf(data), 0, 0});
   return FALSE;
 }
 
@@ -116,18 +137,34 @@ FrameExtents askFrameExtents(GtkWidget* window, std::int64_t style) {
   FrameExtents extents;
   if (!waitForFrameExtents(GDK_WINDOW_XDISPLAY(gdkWindow), GDK_WINDOW_XID(gdkWindow), extents, true))
     return known;
+  // The window manager answers in device pixels; windows are placed in GTK's logical ones.
+  const long scale = std::max(1, gdk_window_get_scale_factor(gdkWindow));
+  extents = {extents.left / scale, extents.right / scale, extents.top / scale, extents.bottom / scale};
   state.extentsByStyle[style] = extents;
   return extents;
 }
 
-Rect primaryScreen() {
+GdkMonitor* primaryMonitor() {
   GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr) return nullptr;
   GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-  if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
+  return monitor != nullptr ? monitor : gdk_display_get_monitor(display, 0);
+}
+
+// In logical pixels, as every GTK window is placed.
+Rect primaryScreen() {
+  GdkMonitor* monitor = primaryMonitor();
   if (monitor == nullptr) return {};
   GdkRectangle area{};
   gdk_monitor_get_geometry(monitor, &area);
   return {area.x, area.y, area.width, area.height};
+}
+
+// The whole-number factor GTK draws its windows at (GDK_SCALE, or the desktop's XSETTINGS); the game
+// window follows it so that the board keeps its size beside the dialogs.
+std::int64_t desktopScale() {
+  GdkMonitor* monitor = gtkStarted() ? primaryMonitor() : nullptr;
+  return monitor != nullptr ? std::max(1, gdk_monitor_get_scale_factor(monitor)) : 1;
 }
 
 // The outer frame of whichever of the program's windows has the keyboard focus.
@@ -181,7 +218,7 @@ void flushRequests() {
 
 Handle makeGameWindow(std::int64_t width, std::int64_t height, const std::string& title, std::int64_t style) {
   const Handle handle = state.nextHandle++;
-  if (!sdlMakeWindow(handle, width, height, title, style)) return 0;
+  if (!sdlMakeWindow(handle, width, height, title, style, desktopScale())) return 0;
   state.gameWindows.insert(handle);
   state.current = handle;
   return handle;
@@ -214,6 +251,8 @@ Handle makeWindow(std::int64_t x, std::int64_t y, std::int64_t width, std::int64
   g_signal_connect(window, "map-event", G_CALLBACK(onMap), handleData(handle));
   g_signal_connect(window, "configure-event", G_CALLBACK(onConfigure), handleData(handle));
   g_signal_connect(window, "focus-in-event", G_CALLBACK(onFocusIn), handleData(handle));
+  g_signal_connect(window, "focus-out-event", G_CALLBACK(onFocusOut), handleData(handle));
+  g_signal_connect(window, "draw", G_CALLBACK(onDraw), handleData(handle));
   g_signal_connect(layout, "button-press-event", G_CALLBACK(onButtonPress), handleData(handle));
   g_signal_connect(layout, "button-release-event", G_CALLBACK(onButtonRelease), handleData(handle));
 

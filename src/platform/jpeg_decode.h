@@ -12,6 +12,12 @@ namespace tv {
 // medium-format cameras while refusing headers that would exhaust memory.
 constexpr std::int64_t MaxPicturePixels = 120'000'000;
 
+// The most scans a picture may have, and how many times its scans together may cover the whole
+// picture. libjpeg decodes every scan of a progressive file, and a file may repeat scans without end;
+// cameras and encoders write about ten scans that cover the picture about five times.
+constexpr int MaxScans = 100;
+constexpr int MaxScanPasses = 24;
+
 // The largest picture file read; it is held whole in memory while it is decoded.
 constexpr std::int64_t MaxPictureFileBytes = std::int64_t{256} << 20;
 
@@ -24,7 +30,10 @@ struct RgbPicture {
 
 // Decodes a whole JPEG file at full size and stands it upright as its EXIF orientation says.
 // False with a short reason for the player (a clause such as "the picture is damaged (...).", to follow the
-// file's name) when the bytes are no JPEG, the decoder stops, the picture is too large or memory runs out.
-bool decodeJpeg(const std::uint8_t* bytes, std::size_t size, RgbPicture& picture, std::string& reason);
+// file's name) when the bytes are no JPEG, the decoder stops, the picture is too large, has too many
+// scans or is of a kind libjpeg does not decode, or when decoding it would take more than
+// memoryBudget bytes (estimated from the header before anything large is allocated).
+bool decodeJpeg(const std::uint8_t* bytes, std::size_t size, RgbPicture& picture, std::string& reason,
+                std::int64_t memoryBudget);
 
 }  // namespace tv

@@ -11,15 +11,17 @@ namespace tv {
 bool sdlWantsWindow();
 
 // Makes the SDL game window under the given handle with the exact client size, title and style.
+// At a desktop scale above 1 the client area is that many times larger in device pixels and shows
+// the same screen in whole-pixel blocks; sizes, frames and the pointer stay in logical pixels.
 bool sdlMakeWindow(Handle handle, std::int64_t width, std::int64_t height, const std::string& title,
-                   std::int64_t style);
+                   std::int64_t style, std::int64_t scale = 1);
 
 // True when the handle names the SDL game window.
 bool sdlOwnsWindow(Handle handle);
 void sdlDisposeWindow(Handle handle);
 void sdlFocusWindow(Handle handle);
 
-// Outer frame of the game window in screen pixels; false when there is none.
+// Outer frame of the game window in logical screen pixels, as GTK gives its own; false when there is none.
 bool sdlWindowFrame(Handle handle, std::int64_t& x, std::int64_t& y, std::int64_t& width,
                     std::int64_t& height);
 

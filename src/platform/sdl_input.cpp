@@ -41,12 +41,8 @@ constexpr SDL_Scancode ScanCodes[] = {
 
 bool pointerInside(Handle window, int& x, int& y) {
   SDL_Window* game = sdl::gameWindow();
-  if (!game || window != sdl::gameWindowHandle() || SDL_GetMouseFocus() != game) return false;
-  SDL_GetMouseState(&x, &y);
-  int width = 0;
-  int height = 0;
-  SDL_GetWindowSize(game, &width, &height);
-  return x >= 0 && y >= 0 && x < width && y < height;
+  if (!game || window != sdl::gameWindowHandle()) return false;
+  return sdl::pointerInClient(x, y);
 }
 
 }  // namespace

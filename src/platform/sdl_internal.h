@@ -17,6 +17,18 @@ SDL_Window* gameWindow();
 // The handle the game knows the game window by; 0 while there is none.
 Handle gameWindowHandle();
 
+// Puts back the ordinary pointer over the game window, which shows the busy one from its opening
+// until its first frame is presented or a message is shown over it.
+void endBusyPointer();
+
+// The desktop's scale lives with the game window: the screen is shown this many times as large in
+// device pixels, and the pointer maps back. toDevice turns a client-area rectangle of the game's
+// screen into the window's device pixels (unchanged at scale 1 or without a window).
+SDL_Rect toDevice(const SDL_Rect& logical);
+
+// The pointer in the game window's client area in logical pixels; false when it is outside.
+bool pointerInClient(int& x, int& y);
+
 // True when SDL runs on one of its headless video drivers (offscreen, dummy), as the tests do.
 bool headlessVideo();
 

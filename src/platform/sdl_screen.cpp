@@ -81,7 +81,8 @@ void showBackBuffer() {
   SDL_SetRenderTarget(screen.renderer, nullptr);
   SDL_SetRenderDrawColor(screen.renderer, 0, 0, 0, 255);
   SDL_RenderClear(screen.renderer);
-  SDL_RenderCopy(screen.renderer, screen.backBuffer, nullptr, &screen.place);
+  const SDL_Rect shown = sdl::toDevice(screen.place);
+  SDL_RenderCopy(screen.renderer, screen.backBuffer, nullptr, &shown);
   SDL_RenderPresent(screen.renderer);
   SDL_SetRenderTarget(screen.renderer, screen.backBuffer);
 }
@@ -186,6 +187,7 @@ bool attachScreen(Handle window, std::int64_t x, std::int64_t y, std::int64_t wi
     return false;
   }
   SDL_SetTextureBlendMode(backBuffer, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(backBuffer, SDL_ScaleModeNearest);  // whole-pixel blocks at a desktop scale
   screen.composing = rasterisesInSoftware(renderer);
   screen.copyValid = screen.composing;
   screen.renderer = renderer;
@@ -230,6 +232,7 @@ std::int64_t presentFrame() {
     SDL_UpdateTexture(screen.backBuffer, nullptr, sdl::backBufferPixels(), screen.place.w * 4);
   sdl::flushQuads();
   showBackBuffer();
+  sdl::endBusyPointer();
   return 1;
 }
 

@@ -22,11 +22,17 @@ struct WindowState {
   SDL_Window* window = nullptr;
   Handle handle = 0;
   std::uint32_t windowId = 0;
-  int width = 0;
+  int width = 0;  // client size in logical pixels: the game's screen
   int height = 0;
+  int scale = 1;  // device pixels per logical pixel along each axis
   int connectionFd = -1;
   Display* display = nullptr;  // set when the window lives on X11
   Window xWindow = 0;
+  SDL_Cursor* busyPointer = nullptr;  // shown over the window until its first frame
+  bool pointerKnown = false;          // the last live pointer reading, and the millisecond it was taken
+  int pointerX = 0;
+  int pointerY = 0;
+  Uint64 pointerReadAt = 0;
 };
 WindowState state;
 
@@ -69,6 +75,15 @@ bool windowManagerGivesFrameExtents(Display* display) {
   return found;
 }
 
+int deviceWidth() { return state.width * state.scale; }
+int deviceHeight() { return state.height * state.scale; }
+
+// Logical from device pixels, rounding down also left of and above the screen's origin.
+long toLogical(long device) {
+  long quotient = device / state.scale;
+  return quotient * state.scale > device ? quotient - 1 : quotient;
+}
+
 bool clientOrigin(Display* display, Window window, int& x, int& y) {
   Window child = 0;
   return XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
@@ -81,8 +96,8 @@ void centreFrame(Display* display, Window window, const SDL_Rect& screen, bool m
   if (!windowManagerGivesFrameExtents(display) || !waitForFrameExtents(display, window, extents, !mapped)) {
     extents = FrameExtents{};
   }
-  long left = centredStart(screen.x, screen.w, state.width + extents.left + extents.right);
-  long top = centredStart(screen.y, screen.h, state.height + extents.top + extents.bottom);
+  long left = centredStart(screen.x, screen.w, deviceWidth() + extents.left + extents.right);
+  long top = centredStart(screen.y, screen.h, deviceHeight() + extents.top + extents.bottom);
   if (!mapped) {
     // With the default north-west gravity the window manager puts the frame's corner here.
     XMoveWindow(display, window, static_cast<int>(left), static_cast<int>(top));
@@ -110,18 +125,42 @@ bool x11Info(SDL_Window* window, SDL_SysWMinfo& info) {
   return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11;
 }
 
-bool insideClient(int x, int y) { return x >= 0 && y >= 0 && x < state.width && y < state.height; }
+bool insideClient(int x, int y) { return x >= 0 && y >= 0 && x < deviceWidth() && y < deviceHeight(); }
 
 // Every system message of the game window passes through here, one at a time.
 void translate(const SDL_Event& event) {
   switch (event.type) {
     case SDL_WINDOWEVENT:
       if (event.window.windowID != state.windowId) break;
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-        queueEvent({.kind = CloseRequest, .window = state.handle});
-      } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-        sdl::presentAgain();
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          queueEvent({.kind = CloseRequest, .window = state.handle});
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          sdl::presentAgain();
+          queueEvent({.kind = WindowRedrawn, .window = state.handle});
+          break;
+        case SDL_WINDOWEVENT_MOVED:
+          queueEvent({.kind = WindowMoved, .window = state.handle});
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          queueEvent({.kind = WindowResized, .window = state.handle});
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          queueEvent({.kind = WindowActivated, .window = state.handle});
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          queueEvent({.kind = WindowDeactivated, .window = state.handle});
+          break;
+        default:
+          break;
       }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      // The second press of a double click; its release still comes as a LeftRelease.
+      if (event.button.windowID == state.windowId && event.button.button == SDL_BUTTON_LEFT &&
+          event.button.clicks == 2 && insideClient(event.button.x, event.button.y))
+        queueEvent({.kind = LeftDoubleClick, .window = state.handle});
       break;
     case SDL_MOUSEBUTTONUP:
       if (event.button.windowID != state.windowId || !insideClient(event.button.x, event.button.y)) break;
@@ -142,6 +181,30 @@ void translate(const SDL_Event& event) {
   }
 }
 
+// The pointer in the game window's device pixels as it is now. On X11 it is asked of the server,
+// whether or not the window has the pointer's focus; the answer is kept for a millisecond, so that
+// a hover scan asking once per tile costs one round trip, not one per tile. Without X11 (SDL's
+// headless drivers) SDL's own record of the pointer over the focused window is all there is.
+bool livePointer(int& x, int& y) {
+  if (!state.display) {
+    if (SDL_GetMouseFocus() != state.window) return false;
+    SDL_GetMouseState(&x, &y);
+    return true;
+  }
+  const Uint64 now = SDL_GetTicks64();
+  if (!state.pointerKnown || now != state.pointerReadAt) {
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0;
+    unsigned int buttons = 0;
+    state.pointerKnown = XQueryPointer(state.display, state.xWindow, &root, &child, &rootX, &rootY,
+                                       &state.pointerX, &state.pointerY, &buttons) != False;
+    state.pointerReadAt = now;
+  }
+  x = state.pointerX;
+  y = state.pointerY;
+  return state.pointerKnown;
+}
+
 }  // namespace
 
 namespace sdl {
@@ -149,6 +212,29 @@ namespace sdl {
 SDL_Window* gameWindow() { return state.window; }
 
 Handle gameWindowHandle() { return state.window ? state.handle : 0; }
+
+void endBusyPointer() {
+  if (!state.busyPointer) return;
+  SDL_SetCursor(SDL_GetDefaultCursor());
+  SDL_FreeCursor(state.busyPointer);
+  state.busyPointer = nullptr;
+}
+
+SDL_Rect toDevice(const SDL_Rect& logical) {
+  const int s = state.window ? state.scale : 1;
+  return {logical.x * s, logical.y * s, logical.w * s, logical.h * s};
+}
+
+bool pointerInClient(int& x, int& y) {
+  if (!state.window) return false;
+  int deviceX = 0;
+  int deviceY = 0;
+  if (!livePointer(deviceX, deviceY)) return false;
+  if (!insideClient(deviceX, deviceY)) return false;
+  x = deviceX / state.scale;
+  y = deviceY / state.scale;
+  return true;
+}
 
 bool headlessVideo() {
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -186,25 +272,27 @@ void stopGraphics() {
 bool sdlWantsWindow() { return state.videoStarted && !state.window; }
 
 bool sdlMakeWindow(Handle handle, std::int64_t width, std::int64_t height, const std::string& title,
-                   std::int64_t style) {
+                   std::int64_t style, std::int64_t scale) {
   if (!sdlWantsWindow() || handle == 0 || width <= 0 || height <= 0 || width > 16384 || height > 16384) {
     return false;
   }
+  if (scale < 1 || width * scale > 16384 || height * scale > 16384) scale = 1;
+  // SDL knows only device pixels (on X11 it does no scaling of its own).
+  const int deviceW = static_cast<int>(width * scale);
+  const int deviceH = static_cast<int>(height * scale);
   SDL_Rect screen{0, 0, 0, 0};
   SDL_GetDisplayBounds(0, &screen);
   bool centred = (style & CentreOnScreen) != 0;
-  int x = centred ? screen.x + (screen.w - std::min<int>(screen.w, static_cast<int>(width))) / 2
+  int x = centred ? screen.x + (screen.w - std::min<int>(screen.w, deviceW)) / 2
                   : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
-  int y = centred ? screen.y + (screen.h - std::min<int>(screen.h, static_cast<int>(height))) / 2
+  int y = centred ? screen.y + (screen.h - std::min<int>(screen.h, deviceH)) / 2
                   : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
   // The accelerated renderer needs an OpenGL window; made without it, SDL would later remake the
   // window behind our back and lose its frame hints and place.
   Uint32 flags = SDL_WINDOW_HIDDEN | (sdl::headlessVideo() ? 0 : SDL_WINDOW_OPENGL);
-  SDL_Window* window =
-      SDL_CreateWindow(title.c_str(), x, y, static_cast<int>(width), static_cast<int>(height), flags);
+  SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, deviceW, deviceH, flags);
   if (!window && (flags & SDL_WINDOW_OPENGL)) {
-    window = SDL_CreateWindow(title.c_str(), x, y, static_cast<int>(width), static_cast<int>(height),
-                              SDL_WINDOW_HIDDEN);
+    window = SDL_CreateWindow(title.c_str(), x, y, deviceW, deviceH, SDL_WINDOW_HIDDEN);
   }
   if (!window) return false;
   state.window = window;
@@ -212,6 +300,7 @@ bool sdlMakeWindow(Handle handle, std::int64_t width, std::int64_t height, const
   state.windowId = SDL_GetWindowID(window);
   state.width = static_cast<int>(width);
   state.height = static_cast<int>(height);
+  state.scale = static_cast<int>(scale);
 
   SDL_SysWMinfo info;
   bool x11 = x11Info(window, info);
@@ -223,6 +312,10 @@ bool sdlMakeWindow(Handle handle, std::int64_t width, std::int64_t height, const
     state.xWindow = info.info.x11.window;
   }
   SDL_ShowWindow(window);
+  // The board is built between the window's opening and its first frame, which takes seconds for
+  // the largest pictures; the busy pointer says so, since the window cannot answer meanwhile.
+  state.busyPointer = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+  if (state.busyPointer) SDL_SetCursor(state.busyPointer);
   if (x11 && centred) centreFrame(info.info.x11.display, info.info.x11.window, screen, true);
   SDL_RaiseWindow(window);
   return true;
@@ -233,11 +326,13 @@ bool sdlOwnsWindow(Handle handle) { return state.window && handle != 0 && handle
 void sdlDisposeWindow(Handle handle) {
   if (!sdlOwnsWindow(handle)) return;
   stopScreen();
+  sdl::endBusyPointer();
   SDL_DestroyWindow(state.window);
   removeWindowEvents(handle);
   state.window = nullptr;
   state.handle = 0;
   state.windowId = 0;
+  state.scale = 1;
   state.connectionFd = -1;
   state.display = nullptr;
   state.xWindow = 0;
@@ -260,10 +355,10 @@ bool sdlWindowFrame(Handle handle, std::int64_t& x, std::int64_t& y, std::int64_
   } else {
     SDL_GetWindowPosition(state.window, &left, &top);
   }
-  x = left - extents.left;
-  y = top - extents.top;
-  width = state.width + extents.left + extents.right;
-  height = state.height + extents.top + extents.bottom;
+  x = toLogical(left - extents.left);
+  y = toLogical(top - extents.top);
+  width = toLogical(deviceWidth() + extents.left + extents.right);
+  height = toLogical(deviceHeight() + extents.top + extents.bottom);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "gtk_internal.h"
+#include "sdl_internal.h"
 
 namespace tv {
 namespace {
@@ -50,11 +51,41 @@ bool startPlatform() {
   return true;
 }
 
+namespace {
+
+// The dialog's text at most MaxDialogCharacters long: a longer one (a path of thousands of
+// characters) loses its middle, keeping the start and the reason at the end. Cut at characters,
+// not bytes, so that a UTF-8 path stays valid.
+std::string dialogText(const std::string& text) {
+  constexpr glong MaxDialogCharacters = 480, Head = 160;
+  const char* start = text.c_str();
+  if (!g_utf8_validate(start, static_cast<gssize>(text.size()), nullptr)) return text;
+  const glong length = g_utf8_strlen(start, -1);
+  if (length <= MaxDialogCharacters) return text;
+  const char* headEnd = g_utf8_offset_to_pointer(start, Head);
+  const char* tailStart = g_utf8_offset_to_pointer(start, length - (MaxDialogCharacters - Head - 1));
+  return std::string(start, headEnd) + "\u2026" + std::string(tailStart);
+}
+
+}  // namespace
+
 void showErrorMessage(const std::string& text) {
   std::fprintf(stderr, "%s\n", text.c_str());
   if (!state.gtkStarted) return;
+  sdl::endBusyPointer();
   GtkWidget* dialog = gtk_message_dialog_new(activeGtkWindow(), GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
-                                             GTK_BUTTONS_OK, "%s", text.c_str());
+                                             GTK_BUTTONS_OK, "%s", dialogText(text).c_str());
+  // Wrapped inside words too, so that a long path without spaces cannot widen the dialog past the
+  // screen.
+  GList* labels = gtk_container_get_children(
+      GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))));
+  for (GList* item = labels; item != nullptr; item = item->next) {
+    if (!GTK_IS_LABEL(item->data)) continue;
+    gtk_label_set_line_wrap(GTK_LABEL(item->data), TRUE);
+    gtk_label_set_line_wrap_mode(GTK_LABEL(item->data), PANGO_WRAP_WORD_CHAR);
+    gtk_label_set_max_width_chars(GTK_LABEL(item->data), 60);
+  }
+  g_list_free(labels);
   gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
 }

@@ -27,25 +27,28 @@ bool readFormat(const std::uint8_t* content, std::size_t length, WaveInfo& info)
   info.sampleRate = read32(content + 4);
   info.blockAlign = read16(content + 12);
   info.bitsPerSample = read16(content + 14);
+  std::uint16_t validBits = info.bitsPerSample;
   if (tag == ExtensibleTag) {
-    // The extensible layout names the real format in the first two bytes of its sub-format GUID,
-    // which sits at byte 24 of a "fmt " chunk of at least 40 bytes.
-    if (length < 40) return false;
+    // The extensible layout states the container's width in bitsPerSample, the valid bits at byte
+    // 18 and the real format in the first two bytes of its sub-format GUID at byte 24.
+    if (length < 40 || info.bitsPerSample % 8 != 0) return false;
+    validBits = read16(content + 18);
+    if (validBits == 0) validBits = info.bitsPerSample;
     tag = read16(content + 24);
   }
   if (info.channels == 0 || info.sampleRate == 0 || info.blockAlign == 0) return false;
+  if (validBits == 0 || validBits > info.bitsPerSample) return false;
+  info.containerBytes = static_cast<std::uint16_t>((info.bitsPerSample + 7) / 8);
   if (tag == static_cast<std::uint16_t>(SampleFormat::IntegerPcm)) {
-    if (info.bitsPerSample != 8 && info.bitsPerSample != 16 && info.bitsPerSample != 24 &&
-        info.bitsPerSample != 32)
-      return false;
+    if (info.containerBytes > 4) return false;
     info.format = SampleFormat::IntegerPcm;
   } else if (tag == static_cast<std::uint16_t>(SampleFormat::FloatPcm)) {
-    if (info.bitsPerSample != 32) return false;
+    if (info.bitsPerSample != 32 && info.bitsPerSample != 64) return false;
     info.format = SampleFormat::FloatPcm;
   } else {
     return false;
   }
-  return info.blockAlign == info.channels * (info.bitsPerSample / 8);
+  return info.blockAlign == info.channels * info.containerBytes;
 }
 
 }  // namespace
@@ -77,6 +80,20 @@ bool parseWave(const std::uint8_t* bytes, std::size_t size, WaveInfo& info) {
     offset = next;
   }
   return false;
+}
+
+std::int64_t convertedSoundBytes(const WaveInfo& info, const OutputFormat& out) {
+  const std::int64_t rate = info.sampleRate;
+  if (rate < MinSoundRate || rate > MaxSoundRate || info.channels > MaxSoundChannels) return 0;
+  if (info.blockAlign == 0 || out.rate < MinSoundRate || out.rate > MaxSoundRate) return 0;
+  if (out.channels < 1 || out.channels > MaxSoundChannels || out.bytesPerSample < 1 || out.bytesPerSample > 4)
+    return 0;
+  const std::int64_t frames = static_cast<std::int64_t>(info.sampleBytes / info.blockAlign);
+  if (frames > MaxSoundSeconds * rate) return 0;
+  // frames <= 30 * 192000 and out.rate <= 192000 keep this product far inside 64 bits.
+  const std::int64_t outFrames = (frames * out.rate + rate - 1) / rate;
+  const std::int64_t bytes = outFrames * out.channels * out.bytesPerSample;
+  return bytes <= MaxConvertedSoundBytes ? bytes : 0;
 }
 
 }  // namespace tv

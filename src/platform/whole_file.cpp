@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <new>
 
 namespace tv {
@@ -37,22 +39,36 @@ WholeFile readWholeFile(const std::string& path, std::int64_t maxBytes) {
   FileCloser closer{fd};
   // The path may name something else by now; look again at what was opened.
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return failed(FileProblem::NotRegular);
-  if (info.st_size == 0) return failed(FileProblem::Empty);
   if (info.st_size > maxBytes) {
     WholeFile file = failed(FileProblem::TooLarge);
     file.sizeOnDisk = info.st_size;
     return file;
   }
+  // Files of /proc and /sys report a size of 0 and have content all the same: those are read to
+  // their end, in steps, up to the same limit.
+  const bool sizeKnown = info.st_size > 0;
   WholeFile file;
   file.sizeOnDisk = info.st_size;
-  const std::size_t expected = static_cast<std::size_t>(info.st_size);
-  file.bytes.reset(new (std::nothrow) std::uint8_t[expected]);
+  std::size_t capacity = sizeKnown ? static_cast<std::size_t>(info.st_size) : std::size_t{64} << 10;
+  file.bytes.reset(new (std::nothrow) std::uint8_t[capacity]);
   if (!file.bytes) return failed(FileProblem::NoMemory);
-  while (file.size < expected) {
-    ssize_t got = read(fd, file.bytes.get() + file.size, expected - file.size);
+  for (;;) {
+    if (file.size == capacity) {
+      if (sizeKnown) break;
+      if (capacity >= static_cast<std::size_t>(maxBytes)) {
+        return failed(FileProblem::TooLarge);
+      }
+      const std::size_t grown = std::min(capacity * 2, static_cast<std::size_t>(maxBytes));
+      std::unique_ptr<std::uint8_t[]> larger(new (std::nothrow) std::uint8_t[grown]);
+      if (!larger) return failed(FileProblem::NoMemory);
+      std::memcpy(larger.get(), file.bytes.get(), file.size);
+      file.bytes = std::move(larger);
+      capacity = grown;
+    }
+    ssize_t got = read(fd, file.bytes.get() + file.size, capacity - file.size);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return failed(FileProblem::Unreadable, errno);
-    if (got == 0) break;  // the file shrank while it was read: keep what is there
+    if (got == 0) break;  // the end, or a file that shrank while it was read: keep what is there
     file.size += static_cast<std::size_t>(got);
   }
   if (file.size == 0) return failed(FileProblem::Empty);

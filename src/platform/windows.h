@@ -22,8 +22,11 @@ enum EventKind : std::int64_t {
   LeftRelease = 13112,
   CloseRequest = 13116,
   // Kinds the game never acts on; each still uses up the fetch that returned it.
+  WindowRedrawn = 13001,
   WindowMoved = 13003,
+  WindowResized = 13004,
   WindowActivated = 13006,
+  WindowDeactivated = 13007,
   LeftDoubleClick = 13113,
   // Returned when a call only handled a system message and queued nothing for the game.
   SystemMessage = 1,

@@ -4,6 +4,7 @@ heard through SDL's disk driver, fast X input for races with an animation, and o
 
 import ctypes
 import ctypes.util
+import io
 import os
 import re
 import resource
@@ -366,6 +367,47 @@ def write_jpeg_claiming(path, width, height):
             return
         at += 2 + length
     fail("no frame header found in the small JPEG")
+
+
+def _scans(data):
+    """(start, header end, data end) of every scan of a JPEG file, walking its marker segments."""
+    at, found = 2, []
+    while at + 4 <= len(data) and data[at + 1] != 0xD9:
+        check(data[at] == 0xFF, "unexpected JPEG layout while looking for scans")
+        length = struct.unpack(">H", data[at + 2:at + 4])[0]
+        if data[at + 1] != 0xDA:
+            at += 2 + length
+            continue
+        end = at + 2 + length
+        while not (data[end] == 0xFF and data[end + 1] != 0 and not 0xD0 <= data[end + 1] <= 0xD7):
+            end += 1
+        found.append((at, at + 2 + length, end))
+        at = end
+    return found
+
+
+def write_scan_bomb(path, width, height, empty_scans):
+    """A progressive JPEG whose first scan header is repeated without data empty_scans times: a
+    small file that keeps a decoder busy scan after scan (100,000 scans of a 4000 x 3000 picture
+    take about 1.8 MB)."""
+    small = Image.radial_gradient("L").resize((64, 64)).convert("RGB")
+    buffer = io.BytesIO()
+    small.resize((width, height)).save(buffer, "JPEG", quality=80, progressive=True)
+    data = buffer.getvalue()
+    start, header_end, end = _scans(data)[0]
+    with open(path, "wb") as f:
+        f.write(data[:end] + data[start:header_end] * empty_scans + data[end:])
+
+
+def write_wave(path, rate, samples, bits=8, value=200):
+    """A plain mono PCM RIFF WAVE file of `samples` samples at `rate` Hz."""
+    block = bits // 8
+    data = bytes([value]) * (samples * block)
+    fmt = struct.pack("<HHIIHH", 1, 1, rate, rate * block, block, bits)
+    with open(path, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", 4 + 8 + len(fmt) + 8 + len(data)) + b"WAVE")
+        f.write(b"fmt " + struct.pack("<I", len(fmt)) + fmt)
+        f.write(b"data" + struct.pack("<I", len(data)) + data)
 
 
 def folder_listing(folder):

@@ -4,14 +4,16 @@ A picture changed between the file dialog and the board build (deleted, emptied,
 replaced by a folder or a pipe) is refused with a message naming the file and the reason, on
 standard error and in an error dialog; OK ends the game with exit code 0. Paths with spaces,
 non-ASCII letters or more than 259 characters give a board. A 100-megapixel photo gives a board;
-a header claiming more than the 120-megapixel limit is refused.
+a header claiming more than the 120-megapixel limit is refused, and so are a file of many scans
+and a kind of JPEG that is not supported, the latter in a dialog that fits the screen however long
+the path.
 
 Address-space cap (`ulimit -v`, set as RLIMIT_AS on the game alone, with Mesa's llvmpipe held to
 two threads by LP_NUM_THREADS so that the figure does not depend on the machine's core count):
 1150 MiB. The game needs about 1000 MiB to deal a small picture (GTK, fontconfig, Mesa's llvmpipe
 and their threads' reservations) and about 1330 MiB for the 100-megapixel one, whose decoded
 pixels alone take 300 MB; the cap lies in the middle, so the small picture gives a board and the
-large one the message that there is not enough memory to decode it.
+large one the message of how much memory decoding it needs and how much is free.
 Lower caps end in a clear message too (no graphics memory for the background, the screen could
 not be made) except at some figures up to about 850 MiB, where fontconfig or GLib give up inside
 GTK's start-up or Mesa's llvmpipe crashes inside SDL_CreateRenderer; those caps are not used.
@@ -29,9 +31,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import Desktop, check, log, main
 from board_view import make_picture
-from fault_helpers import (escape_ends_with_zero, expect_refusal, picture_for, put_letters_on_keys,
-                           sanitized_build, start_game, to_board, write_jpeg_claiming,
-                           write_large_jpeg)
+from fault_helpers import (escape_ends_with_zero, expect_refusal, picture_for,
+                           put_letters_on_keys, sanitized_build, start_game, to_board,
+                           wait_message_dialog, write_jpeg_claiming, write_large_jpeg,
+                           write_scan_bomb)
+from harness import SCREEN_H, SCREEN_W
 
 MIB = 1 << 20
 CAP_FOR_PLAY = 1150 * MIB
@@ -157,8 +161,62 @@ def test_capped_memory_plays_small_pictures_and_refuses_a_huge_one():
         start_game(desk, extra_env=CAPPED_ENV, address_space=CAP_FOR_PLAY)
         desk.choose_file(picture)
         desk.choose_difficulty(5)
-        err = expect_refusal(desk, picture, r"not enough memory")
+        err = expect_refusal(desk, picture, r"needs about \d+ MB of memory; \d+ MB is free")
         log(f"  {err.strip()}")
+
+
+def test_scan_bomb_is_refused_within_seconds():
+    """100,000 empty scans of a 4000 x 3000 picture in 1.8 MB once kept the game busy for minutes."""
+    with Desktop("scan-bomb") as desk:
+        picture = desk.path("many scans.jpg")
+        write_scan_bomb(picture, 4000, 3000, 100_000)
+        start_game(desk)
+        desk.choose_file(picture)
+        started = time.monotonic()
+        desk.choose_difficulty(4)
+        wait_message_dialog(desk, timeout=10)
+        log(f"  error dialog {time.monotonic() - started:.1f} s after the difficulty click")
+        expect_refusal(desk, picture, r"scans go over it more than 24 times")
+
+
+def type_path_quickly(desk, path):
+    """Types a path of thousands of characters into the file dialog's location box and confirms it:
+    as Desktop.choose_file does, with less time between the keys."""
+    dialog = desk.file_dialog()
+    desk.key("ctrl+l")
+    before = desk.wait_drawn(dialog.wid, "the location box")
+    desk.run("xdotool", "type", "--delay", "2", path)
+    desk.wait_changed(dialog.wid, before, "the typed path to show")
+    desk.wait_drawn(dialog.wid, "the typed path")
+    desk.key("Return")
+    desk.difficulty_dialog()
+
+
+def test_refusal_of_a_very_long_path_fits_the_screen():
+    """A path of about 4,000 characters, no spaces to break at, and an unsupported kind of JPEG."""
+    with Desktop("long-path-dialog") as desk:
+        folder = desk.path("pictures")
+        while len(folder) < 3900:
+            folder = os.path.join(folder, "x" * 200)
+        os.makedirs(folder)
+        picture = os.path.join(folder, "lossless.jpg")
+        write_jpeg_claiming(picture, 64, 48)
+        with open(picture, "r+b") as f:
+            data = bytearray(f.read())
+            frame = data.index(b"\xff\xc0")
+            data[frame + 1] = 0xC3  # a lossless frame
+            f.seek(0)
+            f.write(data)
+        start_game(desk)
+        type_path_quickly(desk, picture)
+        desk.choose_difficulty(4)
+        dialog = wait_message_dialog(desk)
+        desk.wait_drawn(dialog.wid, "the error dialog")
+        x, y, w, h = desk.client_geometry(dialog.wid)
+        log(f"  a {len(picture)}-character path: dialog {w} x {h} at {x}, {y}")
+        check(0 <= x and x + w <= SCREEN_W and 0 <= y and y + h <= SCREEN_H,
+              f"the error dialog ({w} x {h} at {x}, {y}) does not fit the {SCREEN_W} x {SCREEN_H} screen")
+        expect_refusal(desk, picture, r"not supported \(lossless\)")
 
 
 if __name__ == "__main__":
@@ -168,4 +226,6 @@ if __name__ == "__main__":
         test_hundred_megapixel_picture_gives_a_board,
         test_header_claiming_more_than_the_limit_is_refused,
         test_capped_memory_plays_small_pictures_and_refuses_a_huge_one,
+        test_scan_bomb_is_refused_within_seconds,
+        test_refusal_of_a_very_long_path_fits_the_screen,
     ])

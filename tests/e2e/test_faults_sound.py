@@ -12,7 +12,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import Desktop, check, log, main
 from fault_helpers import (AudioTap, escape_ends_with_zero, picture_for, play_folder, start_game,
-                           to_board)
+                           to_board, write_wave)
 
 DIFFICULTY = 4
 AUDIBLE = 200  # a 16-bit sample magnitude no played sound stays under
@@ -112,8 +112,54 @@ def test_a_missing_and_a_damaged_sound_silence_only_themselves():
         escape_ends_with_zero(desk, game)
 
 
+def test_sounds_beyond_the_limits_stay_silent_and_the_rest_play():
+    """Sounds whose conversion to the device's format once overflowed inside the mixer (1 Hz of
+    24,348 samples; 2 kHz of 46 MB) or took gigabytes and seconds (1 Hz of 8,000 samples) start no
+    crash and no wait: they stay silent, and the game plays with the sounds that are fine."""
+    with Desktop("hostile-sounds") as desk:
+        picture, geom = picture_for(desk, "picture.jpg", difficulty=DIFFICULTY)
+        folder = play_folder(desk)
+        sounds = os.path.join(folder, "SOUNDS")
+        write_wave(os.path.join(sounds, "click.wav"), 1, 24_348)
+        write_wave(os.path.join(sounds, "woosh.wav"), 2_000, 46_000_000)
+        write_wave(os.path.join(sounds, "snap.wav"), 1, 8_000)
+        tap = AudioTap(desk)
+        start_game(desk, cwd=folder, extra_env=tap.env)
+        game = to_board(desk, picture, DIFFICULTY, autosnap=False)
+        tap.wait_flowing()
+        board = Board(desk, game, geom)
+
+        mark = tap.mark()
+        board.click((0, 0))
+        check(tap.loudest_since(mark) == 0, "the refused click sound was heard")
+        mark = tap.mark()
+        board.click((1, 0))
+        loudest = tap.loudest_since(mark)
+        check(loudest >= AUDIBLE, f"the swap sound was not heard (loudest sample {loudest})")
+        board.settle()
+        mark = tap.mark()
+        board.click((1, 1), button=3)
+        check(tap.loudest_since(mark) == 0, "the refused turn sound was heard")
+        board.settle()
+        escape_ends_with_zero(desk, game)
+
+    # On the dummy driver, as on a machine without sound hardware, where the crash was first seen.
+    with Desktop("hostile-sounds-dummy") as desk:
+        picture, geom = picture_for(desk, "picture.jpg", difficulty=DIFFICULTY)
+        folder = play_folder(desk)
+        write_wave(os.path.join(folder, "SOUNDS", "swap.wav"), 1, 24_348)
+        start_game(desk, cwd=folder, extra_env={"SDL_AUDIODRIVER": "dummy"})
+        game = to_board(desk, picture, DIFFICULTY, autosnap=False)
+        board = Board(desk, game, geom)
+        board.click((0, 0))
+        board.click((1, 0))
+        board.settle()
+        escape_ends_with_zero(desk, game)
+
+
 if __name__ == "__main__":
     main([
+        test_sounds_beyond_the_limits_stay_silent_and_the_rest_play,
         test_without_a_sound_device_the_game_plays_silently,
         test_without_the_sounds_folder_every_sound_is_silent,
         test_a_missing_and_a_damaged_sound_silence_only_themselves,

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!claimsFewPixels(data, size)) return 0;
   tv::RgbPicture picture;
   std::string reason;
-  if (tv::decodeJpeg(data, size, picture, reason)) {
+  if (tv::decodeJpeg(data, size, picture, reason, std::int64_t{1} << 31)) {
     if (picture.width <= 0 || picture.height <= 0 || !picture.pixels) __builtin_trap();
     volatile std::uint8_t last = picture.pixels[picture.width * picture.height * 3 - 1];
     (void)last;

@@ -1,22 +1,80 @@
 #!/usr/bin/env bash
-# Builds the .deb, unpacks it into a fresh folder and checks that the menu entry finds what it names.
+# Builds the .deb, has lintian judge it, unpacks it into a fresh folder, checks that the menu entry
+# finds what it names and starts the unpacked game under Xvfb as far as the difficulty dialog; then
+# checks that a plain cmake --install lays out the same under its own prefix.
 set -euo pipefail
 build=$1
+source=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 (cd "$build" && cpack -G DEB -B "$work/pkg" >/dev/null)
 deb=$(ls "$work"/pkg/*.deb)
+version=$(dpkg-deb --field "$deb" Version)
 dpkg-deb --field "$deb" Depends | grep -q libsdl2-mixer-2.0-0
+test "$(dpkg-deb --field "$deb" Section)" = games
+
+# Informational tags are printed but pass; any error or warning fails.
+command -v lintian >/dev/null || { echo "lintian is not installed (tools/install-deps.sh)" >&2; exit 1; }
+status=0
+lintian --fail-on error,warning --display-experimental --display-info -L +pedantic "$deb" >"$work/lintian.txt" 2>&1 ||
+  status=$?
+grep -v 'running with root privileges' "$work/lintian.txt" || true
+if [ "$status" -ne 0 ] || grep -q '^[EW]: ' "$work/lintian.txt"; then
+  echo "lintian rejects the package (exit status $status)" >&2
+  exit 1
+fi
+
 dpkg -x "$deb" "$work/root"
 root=$work/root
-desktop=$root/usr/share/applications/org.tilvara.Tilvara.desktop
-desktop-file-validate "$desktop"
-appstreamcli validate --no-net "$root/usr/share/metainfo/org.tilvara.Tilvara.metainfo.xml"
-exec_name=$(sed -n 's/^Exec=//p' "$desktop")
-data_dir=$(sed -n 's/^Path=//p' "$desktop")
-icon=$(sed -n 's/^Icon=//p' "$desktop")
-test -x "$root/usr/bin/$exec_name"
-for sound in click snap woosh swap success; do test -s "$root$data_dir/SOUNDS/$sound.wav"; done
-ls "$root$data_dir"/pictures/*.jpg >/dev/null
-for size in 16 32 48 64 128 256; do test -s "$root/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png"; done
+
+# The menu entry: a full path to the game in /usr/games, and the data folder as working folder.
+check_entry() {  # root prefix
+  local desktop=$1$2/share/applications/org.tilvara.Tilvara.desktop
+  desktop-file-validate "$desktop"
+  exec_path=$(sed -n 's/^Exec=//p' "$desktop")
+  data_dir=$(sed -n 's/^Path=//p' "$desktop")
+  icon=$(sed -n 's/^Icon=//p' "$desktop")
+  test "$exec_path" = "$2/games/tilvara"
+  test "$data_dir" = "$2/share/tilvara"
+  test -x "$1$exec_path"
+  for sound in click snap woosh swap success; do test -s "$1$data_dir/SOUNDS/$sound.wav"; done
+  ls "$1$data_dir"/pictures/*.jpg >/dev/null
+  for size in 16 32 48 64 128 256; do test -s "$1$2/share/icons/hicolor/${size}x${size}/apps/$icon.png"; done
+  appstreamcli validate --no-net "$1$2/share/metainfo/org.tilvara.Tilvara.metainfo.xml"
+}
+check_entry "$root" /usr
+
+# A stripped game, and no symbols left for lintian's unstripped check to find.
+if readelf -S "$root/usr/games/tilvara" | grep -Eq '\.symtab|\.debug_'; then
+  echo "the packaged game is not stripped" >&2
+  exit 1
+fi
+
+# Compressed documents carry no file name or time stamp (flags and mtime bytes all zero), so the
+# same sources give the same package bytes.
+doc=$root/usr/share/doc/tilvara
+man=$root/usr/share/man/man6/tilvara.6.gz
+for gz in "$doc/changelog.gz" "$man"; do
+  gzip -t "$gz"
+  test "$(od -An -tx1 -j3 -N5 "$gz" | tr -d ' \n')" = 0000000000
+done
+zcat "$man" | head -1 | grep -q '^\.TH TILVARA 6 '
+zcat "$man" | grep -q "cd /usr/share/tilvara && /usr/games/tilvara"
+zcat "$doc/changelog.gz" | head -1 | grep -q "^tilvara ($version) "
+
+# The copyright file is machine-readable and carries the licence of LICENSE word for word.
+head -1 "$doc/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/'
+diff <(awk '/^License: MIT$/ { text = ""; next } { text = text $0 "\n" } END { printf "%s", text }' \
+  "$doc/copyright" | sed 's/^ //; s/^\.$//') \
+  <(sed -n '/^Permission/,$p' "$source/LICENSE")
+
+/usr/bin/python3 "$source/tests/install/run_installed.py" "$root/usr/games/tilvara" "$root/usr/share/tilvara" \
+  "$root/usr/share/tilvara/pictures/valley.jpg"
+
+# A plain install under /usr/local names its own folders.
+DESTDIR=$work/plain cmake --install "$build" --prefix /usr/local >/dev/null
+check_entry "$work/plain" /usr/local
+test -s "$work/plain/usr/local/share/doc/tilvara/copyright"
+zcat "$work/plain/usr/local/share/man/man6/tilvara.6.gz" | grep -q "cd /usr/local/share/tilvara && /usr/local/games/tilvara"
+
 echo "package ok: $(basename "$deb")"

@@ -1,12 +1,15 @@
 // Every file of the fuzzers' corpus, the damaged ones and whatever the fuzzers ever found included,
 // goes through the picture and sound readers as an ordinary test; the sanitizer build checks them.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/jpeg_decode.h"
+#include "platform/sound_convert.h"
 #include "platform/wave_file.h"
 #include "support/fixture_files.h"
 
@@ -25,7 +28,7 @@ TEST(FuzzCorpus, EveryPictureDecodesOrFailsWithAReason) {
     const test::Bytes bytes = test::readFile(entry.path().string());
     RgbPicture picture;
     std::string reason;
-    const bool decoded = decodeJpeg(bytes.data(), bytes.size(), picture, reason);
+    const bool decoded = decodeJpeg(bytes.data(), bytes.size(), picture, reason, std::int64_t{1} << 30);
     const std::string name = entry.path().filename().string();
     if (good.count(name) != 0) {
       EXPECT_TRUE(decoded) << name << ": " << reason;
@@ -40,16 +43,24 @@ TEST(FuzzCorpus, EveryPictureDecodesOrFailsWithAReason) {
   EXPECT_GE(files, static_cast<int>(good.size()));
 }
 
-TEST(FuzzCorpus, EverySoundParsesOrIsRefusedWithinItsBytes) {
-  const std::set<std::string> good = {"mono16.wav", "stereo8.wav", "float32.wav", "odd_chunk.wav"};
+// Each sound goes the game's way: the chunk walk, then the conversion to 16-bit stereo at 44.1 kHz.
+TEST(FuzzCorpus, EverySoundConvertsOrIsRefused) {
+  const std::set<std::string> playable = {"mono16.wav",        "stereo8.wav", "float32.wav",
+                                          "odd_chunk.wav",     "float64.wav", "twenty_bit.wav",
+                                          "eight_channels.wav"};
   for (const auto& entry : std::filesystem::directory_iterator(corpus("wave"))) {
     const test::Bytes bytes = test::readFile(entry.path().string());
-    WaveInfo info;
-    const bool parsed = parseWave(bytes.data(), bytes.size(), info);
     const std::string name = entry.path().filename().string();
-    EXPECT_EQ(parsed, good.count(name) != 0) << name;
+    WaveInfo info;
+    std::vector<std::uint8_t> converted;
+    const bool parsed = parseWave(bytes.data(), bytes.size(), info);
     if (parsed) {
       EXPECT_LE(info.samples + info.sampleBytes, bytes.data() + bytes.size()) << name;
+    }
+    const bool plays = parsed && convertSound(info, 44100, AUDIO_S16SYS, 2, converted);
+    EXPECT_EQ(plays, playable.count(name) != 0) << name;
+    if (plays) {
+      EXPECT_EQ(converted.size() % 4, 0u) << name;
     }
   }
 }

@@ -149,7 +149,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"DevZero", "/dev/zero", "not a regular file"}, BadCase{"Pipe", fifo(), "not a regular file"},
         BadCase{"HeaderClaimsTooManyPixels", fixtureFile("huge.jpg", claimingSize(20000, 20000)),
                 "too large (400 megapixels; the limit is 120)"},
-        BadCase{"HeaderClaimsZeroHeight", fixtureFile("flat.jpg", claimingSize(16, 0)), "damaged"}),
+        BadCase{"HeaderClaimsZeroHeight", fixtureFile("flat.jpg", claimingSize(16, 0)), "damaged"},
+        // /proc files report a size of 0 and still have content.
+        BadCase{"ProcFileWithContent", "/proc/self/status", "not a JPEG picture"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 #if !defined(__SANITIZE_ADDRESS__)
@@ -176,6 +178,89 @@ TEST(DecodeImage, OutOfMemoryIsAFailedLoadNotACrash) {
 #endif
 }
 
+// Files made to hold the game up or to exhaust memory, and kinds of JPEG libjpeg does not decode:
+// each is refused, by decodeJpeg with a stated memory budget, with the reason the player reads.
+struct HostileCase {
+  const char* name;
+  Bytes file;
+  std::int64_t budget;
+  std::string reasonPart;  // empty when the picture decodes
+};
+
+void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
+
+class HostilePictures : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostilePictures, AreRefusedForTheirReason) {
+  const HostileCase& c = GetParam();
+  RgbPicture picture;
+  std::string reason;
+  const bool decoded = decodeJpeg(c.file.data(), c.file.size(), picture, reason, c.budget);
+  if (c.reasonPart.empty()) {
+    EXPECT_TRUE(decoded) << reason;
+  } else {
+    EXPECT_FALSE(decoded);
+    EXPECT_NE(reason.find(c.reasonPart), std::string::npos) << reason;
+  }
+}
+
+constexpr std::int64_t Gigabyte = 1'000'000'000;
+
+JpegFixture progressiveOf(JpegFixture fixture, JpegStorage storage = JpegStorage::YCbCr) {
+  fixture.storage = storage;
+  fixture.progressive = true;
+  return fixture;
+}
+
+const Bytes SmallProgressive = test::encodeJpeg(progressiveOf(RgbBlocks));
+
+Bytes kindOf(std::uint8_t code, std::uint8_t precision) {
+  Bytes jpeg = test::encodeJpeg(RgbBlocks);
+  test::setFrameKind(jpeg, code, precision);
+  return jpeg;
+}
+
+// A 10900 x 10900 CMYK progressive header with no data: 285 bytes that ask for 1.3 GB.
+Bytes hugeProgressiveCmykHeader() {
+  Bytes jpeg = test::headerOnly(test::encodeJpeg(progressiveOf(CmykBlocks, JpegStorage::Cmyk)));
+  test::claimFrameSize(jpeg, 10900, 10900);
+  return jpeg;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HostilePictures,
+    ::testing::Values(
+        // A simple progression of a 4:2:0 picture: ten scans covering it 5 1/3 times; scan 2 is
+        // one chroma component's, covering 1/6 of the blocks, scan 0 is the DC of every component.
+        HostileCase{"OneHundredScansDecode", test::repeatScan(SmallProgressive, 2, MaxScans - 10), Gigabyte,
+                    ""},
+        HostileCase{"OneScanTooMany", test::repeatScan(SmallProgressive, 2, MaxScans - 9), Gigabyte,
+                    "more than 100 scans"},
+        HostileCase{"TwentyFourPassesDecode", test::repeatScan(SmallProgressive, 0, 18), Gigabyte, ""},
+        HostileCase{"OnePassTooMany", test::repeatScan(SmallProgressive, 0, 19), Gigabyte,
+                    "scans go over it more than 24 times"},
+        HostileCase{"ScanBomb", test::repeatScan(SmallProgressive, 0, 5000), Gigabyte, "more than 24 times"},
+        HostileCase{"HugeHeaderOnlyProgressiveCmyk", hugeProgressiveCmykHeader(), Gigabyte,
+                    "needs about 1.3 GB of memory; 1.0 GB is free"},
+        HostileCase{"BaselineNeedsOnlyItsOutput", claimingSize(10000, 10000), 300'000'000,
+                    "needs about 334 MB of memory; 300 MB is free"},
+        HostileCase{"WithinTheBudget", SmallProgressive, 40'000'000, ""},
+        HostileCase{"TwelveBitSamples", kindOf(0xC1, 12), Gigabyte,
+                    "not supported (12-bit or 16-bit samples)"},
+        HostileCase{"Lossless", kindOf(0xC3, 8), Gigabyte, "not supported (lossless)"},
+        HostileCase{"Hierarchical", kindOf(0xC5, 8), Gigabyte, "not supported (hierarchical)"},
+        HostileCase{"ManyApp1Segments", test::withApp1Segments(test::encodeJpeg(RgbBlocks), 400, 65000),
+                    Gigabyte, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Above the budget the need is stated, so the refusal happens before anything large is allocated.
+TEST(DecodeJpeg, TheMemoryNeedIsWorkedOutFromTheHeader) {
+  RgbPicture picture;
+  std::string reason;
+  EXPECT_FALSE(decodeJpeg(SmallProgressive.data(), SmallProgressive.size(), picture, reason, 1'000'000));
+  EXPECT_NE(reason.find("needs about 34 MB of memory; 1 MB is free"), std::string::npos) << reason;
+}
+
 TEST(Images, HandlesThatAreNoImageHaveNoSize) {
   EXPECT_EQ(widthOfImage(0), 0);
   EXPECT_EQ(heightOfImage(0), 0);
@@ -197,10 +282,11 @@ TEST(Images, StopImagesReleasesEveryImage) {
 TEST(DecodeJpeg, WorksOnBytesInMemory) {
   RgbPicture picture;
   std::string reason;
-  ASSERT_TRUE(decodeJpeg(SmallJpeg.data(), SmallJpeg.size(), picture, reason)) << reason;
+  ASSERT_TRUE(decodeJpeg(SmallJpeg.data(), SmallJpeg.size(), picture, reason, std::int64_t{1} << 31))
+      << reason;
   EXPECT_EQ(picture.width, 16);
   EXPECT_NEAR(picture.pixels[2], 3, JpegTolerance);
-  EXPECT_FALSE(decodeJpeg(SmallJpeg.data(), 1, picture, reason));
+  EXPECT_FALSE(decodeJpeg(SmallJpeg.data(), 1, picture, reason, std::int64_t{1} << 31));
 }
 
 }  // namespace

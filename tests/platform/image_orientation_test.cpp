@@ -92,6 +92,42 @@ TEST(Orientation, ACmykPictureIsTurnedToo) {
   EXPECT_LT(blockAt(image, TopLeft)[0], 50);
 }
 
+// Every orientation of a picture whose height is no multiple of the decoder's row batches gives,
+// pixel for pixel, the upright picture turned by hand; a CMYK one too. Only the EXIF tag differs
+// between the files, so the decoded samples are the same.
+TEST(Orientation, EveryOrientationIsTheUprightPictureTurnedPixelForPixel) {
+  for (const int components : {3, 4}) {
+    test::JpegFixture fixture;
+    fixture.width = 23;
+    fixture.height = 37;
+    fixture.components = components;
+    fixture.storage = components == 3 ? test::JpegStorage::YCbCr : test::JpegStorage::Cmyk;
+    for (int y = 0; y < fixture.height; ++y)
+      for (int x = 0; x < fixture.width; ++x)
+        for (int c = 0; c < components; ++c)
+          fixture.pixels.push_back(static_cast<std::uint8_t>((x * 11 + y * 7 + c * 90) % 256));
+    Handle stored = test::decodeFixture(fixture, "stored.jpg");
+    ASSERT_NE(stored, 0) << lastImageError();
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+      SCOPED_TRACE("orientation " + std::to_string(orientation) + ", components " +
+                   std::to_string(components));
+      fixture.app1 = test::exifOrientationSegment(static_cast<std::uint16_t>(orientation), false);
+      Handle upright = test::decodeFixture(fixture, "turned.jpg");
+      ASSERT_NE(upright, 0) << lastImageError();
+      const std::int64_t w = widthOfImage(upright), h = heightOfImage(upright);
+      ASSERT_EQ(w * h, 23 * 37);
+      int wrong = 0;
+      for (std::int64_t y = 0; y < 37; ++y)
+        for (std::int64_t x = 0; x < 23; ++x) {
+          const RowPlacement place = uprightRow(orientation, y, 23, 37);
+          const std::int64_t at = place.first + x * place.step;
+          wrong += test::pixelAt(stored, x, y) != test::pixelAt(upright, at % w, at / w);
+        }
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+}
+
 // Offsets into exifOrientationSegment's bytes: "Exif\0\0", then the TIFF block.
 constexpr std::size_t ByteOrderAt = 6;
 constexpr std::size_t IfdOffsetAt = 6 + 4;

@@ -27,6 +27,12 @@ SDL_Event buttonUp(std::uint8_t button, int x, int y, std::uint8_t clicks = 1) {
   return event;
 }
 
+SDL_Event buttonDown(std::uint8_t button, int x, int y, std::uint8_t clicks) {
+  SDL_Event event = buttonUp(button, x, y, clicks);
+  event.type = SDL_MOUSEBUTTONDOWN;
+  return event;
+}
+
 SDL_Event windowEvent(std::uint8_t kind) {
   SDL_Event event{};
   event.type = SDL_WINDOWEVENT;
@@ -52,8 +58,9 @@ struct Message {
   std::int64_t kind;  // the game event it queues, NoEvent for none
 };
 
-// Every message takes one call; only the window's own close request and releases inside its client
-// area become game events, in order, naming the window.
+// Every message takes one call; the window's own close request, releases and double clicks inside
+// its client area, and its redraw, move, resize, activation and deactivation become game events,
+// in order, naming the window.
 TEST_F(InputTest, EachMessageTakesOneCallAndQueuesItsGameEvent) {
   const Message messages[] = {
       {buttonUp(SDL_BUTTON_LEFT, 0, 0), LeftRelease},
@@ -63,8 +70,16 @@ TEST_F(InputTest, EachMessageTakesOneCallAndQueuesItsGameEvent) {
       {buttonUp(SDL_BUTTON_RIGHT, 10, -1), NoEvent},
       {buttonUp(SDL_BUTTON_MIDDLE, 10, 10), NoEvent},
       {windowEvent(SDL_WINDOWEVENT_CLOSE), CloseRequest},
-      {windowEvent(SDL_WINDOWEVENT_EXPOSED), NoEvent},
-      {windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), NoEvent},
+      {windowEvent(SDL_WINDOWEVENT_EXPOSED), WindowRedrawn},
+      {windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), WindowActivated},
+      {windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), WindowDeactivated},
+      {windowEvent(SDL_WINDOWEVENT_MOVED), WindowMoved},
+      {windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED), WindowResized},
+      {windowEvent(SDL_WINDOWEVENT_ENTER), NoEvent},
+      {buttonDown(SDL_BUTTON_LEFT, 500, 300, 2), LeftDoubleClick},
+      {buttonDown(SDL_BUTTON_LEFT, 500, 300, 1), NoEvent},
+      {buttonDown(SDL_BUTTON_RIGHT, 500, 300, 2), NoEvent},
+      {buttonDown(SDL_BUTTON_LEFT, 1024, 300, 2), NoEvent},
       {quit(), NoEvent},
   };
   while (sdlTakeOneMessage()) {
@@ -82,6 +97,9 @@ TEST_F(InputTest, EachMessageTakesOneCallAndQueuesItsGameEvent) {
     EXPECT_EQ(queued ? taken.kind : NoEvent, message.kind);
     if (queued) {
       EXPECT_EQ(taken.window, TestWindow);
+      // Close and move requests name their window; every other kind gives 0.
+      const bool namesWindow = taken.kind == CloseRequest || taken.kind == WindowMoved;
+      EXPECT_EQ(currentEventControl(), namesWindow ? TestWindow : 0);
     }
   }
   EXPECT_FALSE(sdlTakeOneMessage());

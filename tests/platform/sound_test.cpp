@@ -7,7 +7,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
+#include "platform/sound_convert.h"
+#include "platform/wave_file.h"
 #include "support/fixture_files.h"
 #include "support/wave_writer.h"
 
@@ -67,6 +70,91 @@ TEST_F(Sound, FilesThatAreNoWaveGiveZero) {
   EXPECT_EQ(loadWave("/dev/zero"), 0);
   EXPECT_EQ(loadWave(test::writeFile(test::scratchPath("empty.wav"), {})), 0);
   EXPECT_EQ(loadWave(test::writeFile(test::scratchPath("lying.wav"), lying)), 0);
+}
+
+// Valid-looking sounds whose conversion to the device's format would overflow inside SDL_mixer or
+// take gigabytes; each is refused and stays silent, like a missing file.
+TEST_F(Sound, SoundsBeyondTheLimitsStaySilent) {
+  auto eightBitMono = [](std::uint32_t rate, std::size_t samples) {
+    return test::RiffBuilder()
+        .chunk("fmt ", test::waveFormat(1, 1, rate, 8))
+        .chunk("data", Bytes(samples, 200))
+        .bytes();
+  };
+  const struct {
+    const char* name;
+    Bytes file;
+  } cases[] = {
+      {"one_hertz_24k.wav", eightBitMono(1, 24'348)},
+      {"one_hertz_1k.wav", eightBitMono(1, 1'000)},
+      {"one_hertz_8k.wav", eightBitMono(1, 8'000)},
+      {"two_kilohertz_46mb.wav", eightBitMono(2'000, 46'000'000)},
+      {"thirty_one_seconds.wav", eightBitMono(8'000, 248'000)},
+      {"too_fast.wav", eightBitMono(384'000, 1'000)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(loadWave(test::writeFile(test::scratchPath(c.name), c.file)), 0);
+  }
+  EXPECT_NE(loadWave(test::writeFile(test::scratchPath("thirty_seconds.wav"), eightBitMono(8'000, 240'000))),
+            0);
+}
+
+// A steady level of one half in each sample layout comes out of the conversion as one half in
+// 16-bit stereo at 44.1 kHz, with the length the rate change gives.
+TEST(SoundConversion, EveryLayoutKeepsItsLevelAndLength) {
+  auto layout = [](std::uint16_t tag, std::uint16_t bits, const Bytes& half) {
+    Bytes samples;
+    for (int i = 0; i < 11025; ++i) samples.insert(samples.end(), half.begin(), half.end());
+    return test::RiffBuilder()
+        .chunk("fmt ", test::waveFormat(tag, 1, 11025, bits, static_cast<std::uint16_t>(half.size())))
+        .chunk("data", samples)
+        .bytes();
+  };
+  const struct {
+    const char* name;
+    Bytes file;
+  } cases[] = {
+      {"unsigned 8", layout(1, 8, {192})},
+      {"signed 16", layout(1, 16, {0x00, 0x40})},
+      {"12 in 16", layout(1, 12, {0x00, 0x40})},
+      {"20 in 24", layout(1, 20, {0x00, 0x00, 0x40})},
+      {"signed 24", layout(1, 24, {0x00, 0x00, 0x40})},
+      {"signed 32", layout(1, 32, {0x00, 0x00, 0x00, 0x40})},
+      {"float 32", layout(3, 32, {0x00, 0x00, 0x00, 0x3F})},
+      {"float 64", layout(3, 64, {0, 0, 0, 0, 0, 0, 0xE0, 0x3F})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WaveInfo info;
+    ASSERT_TRUE(parseWave(c.file.data(), c.file.size(), info));
+    std::vector<std::uint8_t> out;
+    ASSERT_TRUE(convertSound(info, 44100, AUDIO_S16SYS, 2, out));
+    const std::size_t frames = out.size() / 4;
+    EXPECT_NEAR(static_cast<double>(frames), 44100.0, 64.0);
+    std::int16_t middle[2];
+    std::memcpy(middle, out.data() + frames / 2 * 4, sizeof middle);
+    EXPECT_NEAR(middle[0], 16384, 164);  // the resampler keeps the level within 1 %
+    EXPECT_EQ(middle[0], middle[1]);
+  }
+}
+
+TEST(SoundConversion, NonFiniteFloatsBecomeSilenceAndRefusalsLeaveNothing) {
+  Bytes nan = {0x00, 0x00, 0xC0, 0x7F};
+  Bytes samples;
+  for (int i = 0; i < 8000; ++i) samples.insert(samples.end(), nan.begin(), nan.end());
+  Bytes file =
+      test::RiffBuilder().chunk("fmt ", test::waveFormat(3, 1, 8000, 32)).chunk("data", samples).bytes();
+  WaveInfo info;
+  ASSERT_TRUE(parseWave(file.data(), file.size(), info));
+  std::vector<std::uint8_t> out;
+  ASSERT_TRUE(convertSound(info, 44100, AUDIO_S16SYS, 2, out));
+  for (std::size_t i = 0; i + 1 < out.size(); i += 2) ASSERT_EQ(out[i] | out[i + 1], 0) << "byte " << i;
+
+  info.sampleRate = 1;
+  EXPECT_FALSE(convertSound(info, 44100, AUDIO_S16SYS, 2, out));
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(out.capacity(), 0u);
 }
 
 TEST_F(Sound, ASoundRestartsOnItsOwnChannelWhileOthersMix) {

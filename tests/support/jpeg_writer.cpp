@@ -8,6 +8,7 @@
 // clang-format on
 
 #include <stdexcept>
+#include <string>
 
 namespace tv::test {
 namespace {
@@ -108,22 +109,93 @@ Bytes exifOrientationSegment(std::uint16_t orientation, bool bigEndian) {
   return out;
 }
 
-void claimFrameSize(Bytes& jpeg, std::uint16_t width, std::uint16_t height) {
-  // Walk the marker segments after SOI: FF, marker, two-byte length that counts itself.
+namespace {
+
+// Offset of the first marker with one of the codes, walking segments after SOI; npos when none.
+std::size_t markerAt(const Bytes& jpeg, bool (*wanted)(std::uint8_t)) {
   std::size_t at = 2;
-  while (at + 9 < jpeg.size() && jpeg[at] == 0xFF) {
-    std::uint8_t marker = jpeg[at + 1];
-    if (marker == 0xC0 || marker == 0xC2) {
-      // length (2), precision (1), height (2), width (2)
-      jpeg[at + 5] = static_cast<std::uint8_t>(height >> 8);
-      jpeg[at + 6] = static_cast<std::uint8_t>(height);
-      jpeg[at + 7] = static_cast<std::uint8_t>(width >> 8);
-      jpeg[at + 8] = static_cast<std::uint8_t>(width);
-      return;
-    }
+  while (at + 3 < jpeg.size() && jpeg[at] == 0xFF) {
+    if (wanted(jpeg[at + 1])) return at;
     at += 2 + (static_cast<std::size_t>(jpeg[at + 2]) << 8 | jpeg[at + 3]);
   }
-  throw std::invalid_argument("no frame header found");
+  return std::string::npos;
+}
+
+bool isFrameCode(std::uint8_t code) {
+  return code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
+}
+bool isScanCode(std::uint8_t code) { return code == 0xDA; }
+
+// Where the entropy-coded data that follows the scan header at `at` ends: at the next marker that
+// is neither a stuffed zero nor a restart marker.
+std::size_t scanEnd(const Bytes& jpeg, std::size_t at) {
+  std::size_t end = at + 2 + (static_cast<std::size_t>(jpeg[at + 2]) << 8 | jpeg[at + 3]);
+  while (end + 1 < jpeg.size() &&
+         !(jpeg[end] == 0xFF && jpeg[end + 1] != 0 && (jpeg[end + 1] < 0xD0 || jpeg[end + 1] > 0xD7)))
+    ++end;
+  return end;
+}
+
+std::size_t required(std::size_t at, const char* what) {
+  if (at == std::string::npos) throw std::invalid_argument(what);
+  return at;
+}
+
+}  // namespace
+
+std::size_t frameHeaderAt(const Bytes& jpeg) {
+  return required(markerAt(jpeg, isFrameCode), "no frame header found");
+}
+
+void claimFrameSize(Bytes& jpeg, std::uint16_t width, std::uint16_t height) {
+  // length (2), precision (1), height (2), width (2)
+  const std::size_t at = frameHeaderAt(jpeg);
+  jpeg[at + 5] = static_cast<std::uint8_t>(height >> 8);
+  jpeg[at + 6] = static_cast<std::uint8_t>(height);
+  jpeg[at + 7] = static_cast<std::uint8_t>(width >> 8);
+  jpeg[at + 8] = static_cast<std::uint8_t>(width);
+}
+
+void setFrameKind(Bytes& jpeg, std::uint8_t code, std::uint8_t precision) {
+  const std::size_t at = frameHeaderAt(jpeg);
+  jpeg[at + 1] = code;
+  jpeg[at + 4] = precision;
+}
+
+Bytes repeatScan(const Bytes& jpeg, int scan, int copies) {
+  std::size_t start = required(markerAt(jpeg, isScanCode), "no scan found");
+  std::size_t end = scanEnd(jpeg, start);
+  for (int i = 0; i < scan; ++i) {
+    // The next scan header follows the markers (tables) after this scan's data.
+    start = end;
+    while (start + 3 < jpeg.size() && jpeg[start + 1] != 0xDA)
+      start += 2 + (static_cast<std::size_t>(jpeg[start + 2]) << 8 | jpeg[start + 3]);
+    if (start + 3 >= jpeg.size()) throw std::invalid_argument("the file has fewer scans");
+    end = scanEnd(jpeg, start);
+  }
+  Bytes out(jpeg.begin(), jpeg.begin() + static_cast<long>(end));
+  out.reserve(jpeg.size() + (end - start) * static_cast<std::size_t>(copies));
+  for (int i = 0; i < copies; ++i)
+    out.insert(out.end(), jpeg.begin() + static_cast<long>(start), jpeg.begin() + static_cast<long>(end));
+  out.insert(out.end(), jpeg.begin() + static_cast<long>(end), jpeg.end());
+  return out;
+}
+
+Bytes headerOnly(const Bytes& jpeg) {
+  const std::size_t start = required(markerAt(jpeg, isScanCode), "no scan found");
+  const std::size_t headerEnd =
+      start + 2 + (static_cast<std::size_t>(jpeg[start + 2]) << 8 | jpeg[start + 3]);
+  return Bytes(jpeg.begin(), jpeg.begin() + static_cast<long>(headerEnd));
+}
+
+Bytes withApp1Segments(const Bytes& jpeg, int count, std::size_t size) {
+  Bytes segment = {0xFF, 0xE1, static_cast<std::uint8_t>((size + 2) >> 8),
+                   static_cast<std::uint8_t>(size + 2)};
+  segment.resize(4 + size, 'x');
+  Bytes out(jpeg.begin(), jpeg.begin() + 2);
+  for (int i = 0; i < count; ++i) out.insert(out.end(), segment.begin(), segment.end());
+  out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+  return out;
 }
 
 }  // namespace tv::test

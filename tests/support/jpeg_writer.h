@@ -35,4 +35,23 @@ Bytes exifOrientationSegment(std::uint16_t orientation, bool bigEndian);
 // hostile file might claim them.
 void claimFrameSize(Bytes& jpeg, std::uint16_t width, std::uint16_t height);
 
+// The offset of the file's frame header marker (0xFF and an SOFn code), found by walking the marker
+// segments after SOI; throws when there is none.
+std::size_t frameHeaderAt(const Bytes& jpeg);
+
+// Rewrites the frame header's marker code (0xC3 lossless, 0xC5 hierarchical, ...) and sample
+// precision, as files of kinds the decoder does not take have them.
+void setFrameKind(Bytes& jpeg, std::uint8_t code, std::uint8_t precision);
+
+// The file with its scan number `scan` (from 0: the SOS segment and its entropy-coded data) written
+// `copies` more times right after it: a progressive file that makes the decoder work through scan
+// after scan.
+Bytes repeatScan(const Bytes& jpeg, int scan, int copies);
+
+// The file cut right after its first scan header, with no picture data at all.
+Bytes headerOnly(const Bytes& jpeg);
+
+// The file with `count` APP1 segments of `size` content bytes (not EXIF) inserted after SOI.
+Bytes withApp1Segments(const Bytes& jpeg, int count, std::size_t size);
+
 }  // namespace tv::test

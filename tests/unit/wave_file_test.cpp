@@ -40,13 +40,17 @@ TEST_P(GoodWaves, GiveTheFormatAndTheSamples) {
   EXPECT_EQ(info.format, c.format);
   EXPECT_EQ(info.samples, c.file.data() + c.samplesAt);
   EXPECT_EQ(info.sampleBytes, c.sampleBytes);
+  EXPECT_EQ(info.blockAlign, info.channels * info.containerBytes);
+  EXPECT_EQ(info.containerBytes, (c.bits + 7) / 8);
 }
 
-Bytes extensible(std::uint16_t subFormat, std::uint16_t bits) {
-  Bytes fmt = waveFormat(0xFFFE, 2, 48000, bits);
+// A stereo extensible "fmt " chunk: containerBits per sample, validBits of them used.
+Bytes extensible(std::uint16_t subFormat, std::uint16_t containerBits, std::uint16_t validBits) {
+  Bytes fmt =
+      waveFormat(0xFFFE, 2, 48000, containerBits, static_cast<std::uint16_t>(2 * ((containerBits + 7) / 8)));
   Bytes extension = {22,
                      0,
-                     static_cast<std::uint8_t>(bits),
+                     static_cast<std::uint8_t>(validBits),
                      0,
                      3,
                      0,
@@ -95,8 +99,18 @@ INSTANTIATE_TEST_SUITE_P(
                  RiffBuilder().chunk("fmt ", waveFormat(1, 1, 44100, 24)).chunk("data", {1, 2, 3}).bytes(), 1,
                  24, SampleFormat::IntegerPcm, 44, 3},
         GoodCase{"ExtensiblePcm",
-                 RiffBuilder().chunk("fmt ", extensible(1, 16)).chunk("data", FourSamples).bytes(), 2, 16,
-                 SampleFormat::IntegerPcm, 68, 8}),
+                 RiffBuilder().chunk("fmt ", extensible(1, 16, 16)).chunk("data", FourSamples).bytes(), 2, 16,
+                 SampleFormat::IntegerPcm, 68, 8},
+        GoodCase{
+            "TwelveBitPcmInTwoBytes",
+            RiffBuilder().chunk("fmt ", waveFormat(1, 1, 22050, 12, 2)).chunk("data", FourSamples).bytes(), 1,
+            12, SampleFormat::IntegerPcm, 44, 8},
+        GoodCase{"TwentyBitsInThreeByteContainers",
+                 RiffBuilder().chunk("fmt ", extensible(1, 24, 20)).chunk("data", Bytes(12, 0)).bytes(), 2,
+                 24, SampleFormat::IntegerPcm, 68, 12},
+        GoodCase{"Float64",
+                 RiffBuilder().chunk("fmt ", waveFormat(3, 1, 22050, 64)).chunk("data", Bytes(16, 0)).bytes(),
+                 1, 64, SampleFormat::FloatPcm, 44, 16}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadCase {
@@ -162,15 +176,63 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{
             "Compressed",
             RiffBuilder().chunk("fmt ", waveFormat(2, 1, 22050, 4, 256)).chunk("data", FourSamples).bytes()},
-        BadCase{
-            "TwelveBitPcm",
-            RiffBuilder().chunk("fmt ", waveFormat(1, 1, 22050, 12, 2)).chunk("data", FourSamples).bytes()},
-        BadCase{"Float64",
-                RiffBuilder().chunk("fmt ", waveFormat(3, 1, 22050, 64)).chunk("data", Bytes(8, 0)).bytes()},
+        BadCase{"Float16",
+                RiffBuilder().chunk("fmt ", waveFormat(3, 1, 22050, 16)).chunk("data", FourSamples).bytes()},
+        BadCase{"FortyBitPcm",
+                RiffBuilder().chunk("fmt ", waveFormat(1, 1, 22050, 40)).chunk("data", Bytes(10, 0)).bytes()},
+        BadCase{"ValidBitsWiderThanContainer",
+                RiffBuilder().chunk("fmt ", extensible(1, 16, 24)).chunk("data", FourSamples).bytes()},
+        BadCase{"ExtensibleContainerNotWholeBytes",
+                RiffBuilder().chunk("fmt ", extensible(1, 20, 20)).chunk("data", Bytes(6, 0)).bytes()},
         BadCase{
             "ShortExtensible",
             RiffBuilder().chunk("fmt ", waveFormat(0xFFFE, 1, 22050, 16)).chunk("data", FourSamples).bytes()},
         BadCase{"NoWholeFrame", RiffBuilder().chunk("fmt ", Mono16).chunk("data", {1}).bytes()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What a sound becomes on the device, in bytes, and the limits that refuse it (0).
+struct SizeCase {
+  const char* name;
+  std::uint32_t rate;
+  std::uint16_t channels;
+  std::int64_t frames;
+  OutputFormat out;
+  std::int64_t bytes;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.name; }
+
+class ConvertedSizes : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(ConvertedSizes, AreWorkedOutBeforeConverting) {
+  const SizeCase& c = GetParam();
+  WaveInfo info;
+  info.sampleRate = c.rate;
+  info.channels = c.channels;
+  info.containerBytes = 2;
+  info.blockAlign = static_cast<std::uint16_t>(2 * c.channels);
+  info.sampleBytes = static_cast<std::size_t>(c.frames) * info.blockAlign;
+  EXPECT_EQ(convertedSoundBytes(info, c.out), c.bytes);
+}
+
+const OutputFormat CdStereo{44100, 2, 2};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConvertedSizes,
+    ::testing::Values(SizeCase{"SameRate", 44100, 2, 441, CdStereo, 441 * 4},
+                      SizeCase{"UpsampledFramesRoundUp", 22050, 1, 3, CdStereo, 6 * 4},
+                      SizeCase{"DownsampledFramesRoundUp", 48000, 1, 100, CdStereo, 92 * 4},
+                      SizeCase{"ThirtySecondsAtTheLowestRate", 8000, 1, 240'000, CdStereo, 1'323'000 * 4},
+                      SizeCase{"JustOverThirtySeconds", 8000, 1, 240'001, CdStereo, 0},
+                      // Files that crashed or bloated the game when the library converted them.
+                      SizeCase{"OneHertzOfTwentyFourThousandSamples", 1, 1, 24'348, CdStereo, 0},
+                      SizeCase{"OneHertzOfAThousandSamples", 1, 1, 1'000, CdStereo, 0},
+                      SizeCase{"TwoKilohertzOfFortySixMegabytes", 2000, 1, 23'000'000, CdStereo, 0},
+                      SizeCase{"RateAboveHardware", 192'001, 1, 100, CdStereo, 0},
+                      SizeCase{"HighestRate", 192'000, 2, 192'000, CdStereo, 44100 * 4},
+                      SizeCase{"NineChannels", 44100, 9, 100, CdStereo, 0},
+                      SizeCase{"ConvertedPastTheBound", 8000, 8, 240'000, OutputFormat{192'000, 8, 4}, 0},
+                      SizeCase{"DeviceWithoutChannels", 44100, 1, 100, OutputFormat{44100, 0, 2}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

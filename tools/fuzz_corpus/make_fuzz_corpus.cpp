@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "support/fixture_files.h"
 #include "support/jpeg_writer.h"
@@ -53,6 +54,21 @@ void writePictures(const std::filesystem::path& dir) {
   tv::test::claimFrameSize(huge, 65000, 65000);
   write(dir, "claims_huge.jpg", huge);
   write(dir, "not_a_jpeg.jpg", Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0});
+  // Files that once held the game up or asked for too much: many scans, a huge progressive header,
+  // kinds libjpeg does not decode, and APP1 segments ahead of the picture.
+  write(dir, "repeated_scans.jpg", tv::test::repeatScan(tv::test::encodeJpeg(progressive), 0, 30));
+  JpegFixture cmykProgressive = gradient(16, 16, 4, JpegStorage::Cmyk);
+  cmykProgressive.progressive = true;
+  Bytes hugeHeader = tv::test::headerOnly(tv::test::encodeJpeg(cmykProgressive));
+  tv::test::claimFrameSize(hugeHeader, 10900, 10900);
+  write(dir, "huge_progressive_header.jpg", hugeHeader);
+  for (auto [name, code, precision] :
+       {std::tuple{"twelve_bit.jpg", 0xC1, 12}, std::tuple{"lossless.jpg", 0xC3, 8}}) {
+    Bytes kind = good;
+    tv::test::setFrameKind(kind, static_cast<std::uint8_t>(code), static_cast<std::uint8_t>(precision));
+    write(dir, name, kind);
+  }
+  write(dir, "app1_segments.jpg", tv::test::withApp1Segments(good, 3, 100));
 }
 
 void writeSounds(const std::filesystem::path& dir) {
@@ -84,6 +100,32 @@ void writeSounds(const std::filesystem::path& dir) {
         tv::test::RiffBuilder()
             .chunk("fmt ", tv::test::waveFormat(1, 0, 8000, 16, 0))
             .chunk("data", {1, 2})
+            .bytes());
+  // Rates and layouts at and beyond the sound limits.
+  write(dir, "one_hertz.wav",
+        tv::test::RiffBuilder()
+            .chunk("fmt ", tv::test::waveFormat(1, 1, 1, 8))
+            .chunk("data", Bytes(1000, 200))
+            .bytes());
+  write(dir, "two_kilohertz.wav",
+        tv::test::RiffBuilder()
+            .chunk("fmt ", tv::test::waveFormat(1, 1, 2000, 8))
+            .chunk("data", Bytes(64, 200))
+            .bytes());
+  write(dir, "float64.wav",
+        tv::test::RiffBuilder()
+            .chunk("fmt ", tv::test::waveFormat(3, 2, 48000, 64))
+            .chunk("data", {0, 0, 0, 0, 0, 0, 0xE0, 0x3F, 0, 0, 0, 0, 0, 0, 0xE0, 0xBF})
+            .bytes());
+  write(dir, "twenty_bit.wav",
+        tv::test::RiffBuilder()
+            .chunk("fmt ", tv::test::waveFormat(1, 1, 96000, 20, 3))
+            .chunk("data", {0, 0x10, 0x40, 0, 0xF0, 0xBF})
+            .bytes());
+  write(dir, "eight_channels.wav",
+        tv::test::RiffBuilder()
+            .chunk("fmt ", tv::test::waveFormat(1, 8, 22050, 16))
+            .chunk("data", Bytes(64, 3))
             .bytes());
 }
 
