@@ -16,6 +16,7 @@
 #include "platform/image_pixels.h"
 #include "platform/image_rescale.h"
 #include "platform/jpeg_decode.h"
+#include "platform/large_buffer.h"
 #include "platform/memory_available.h"
 #include "platform/system.h"
 #include "platform/whole_file.h"
@@ -249,6 +250,7 @@ bool runDecoder(DecoderRun& run, const std::uint8_t* bytes, std::size_t size) {
     run.failure = Failure::OutOfMemory;
     return false;
   }
+  preferHugePages(run.pixels, static_cast<std::size_t>(width * height * 3));
   // Rows of an upright RGB picture are decoded straight into place; others go through a batch of
   // rows in libjpeg's own memory, released with the decompressor.
   const int orientation = run.orientation;

@@ -196,6 +196,10 @@ bool attachScreen(Handle window, std::int64_t x, std::int64_t y, std::int64_t wi
                   static_cast<int>(height)};
   SDL_SetRenderTarget(renderer, backBuffer);
   fillScreen(Black);
+  // The window shows black at once rather than whatever lay there, and a software rasteriser
+  // compiles its copy to the window now, not in the first frame of the board.
+  if (screen.composing) SDL_UpdateTexture(backBuffer, nullptr, sdl::backBufferPixels(), screen.place.w * 4);
+  showBackBuffer();
   return true;
 }
 
