@@ -1,9 +1,11 @@
 // Rescaling 8-bit RGB pictures. Shrinking, which every photograph's fit to the screen is, uses exact
-// integer area weights: rows first, summed as they stream past, then columns on the few summed rows,
-// so the large source is read once, in order. Enlarging stays with stb_image_resize's triangle filter.
+// area weights: rows first, summed in integers as they stream past, then columns on the few summed
+// rows in single precision, red, green and blue side by side in one vector; so the large source is
+// read once, in order. Enlarging stays with stb_image_resize's triangle filter.
 #include "platform/image_rescale.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -43,16 +45,30 @@ std::vector<Span> spansOf(std::int64_t size, std::int64_t newSize) {
   return spans;
 }
 
-// n / d rounded down, by one multiplication: exact while n * d < 2^64 (Granlund and Montgomery).
-// n / d rounded down, by one multiplication: exact while n * d < 2^64 (Granlund and Montgomery).
-// The divisor is 2 or more.
-struct Divider {
-  std::uint64_t reciprocal;
-  explicit Divider(std::uint64_t divisor) : reciprocal(UINT64_MAX / divisor + 1) {}
-  std::uint64_t operator()(std::uint64_t n) const {
-    return static_cast<std::uint64_t>((static_cast<unsigned __int128>(n) * reciprocal) >> 64);
-  }
+// The same boxes as taps of one fixed count for every new pixel, the unused ones weighing 0: a
+// loop of fixed length runs without the branch mispredictions of boxes of changing length.
+struct Taps {
+  std::int64_t count = 1;
+  std::vector<std::int64_t> first;  // per new pixel, its first source cell
+  std::vector<float> weights;       // count per new pixel
 };
+
+Taps tapsOf(std::int64_t size, std::int64_t newSize) {
+  const std::vector<Span> spans = spansOf(size, newSize);
+  Taps taps;
+  for (const Span& span : spans) taps.count = std::max(taps.count, span.last - span.first + 1);
+  taps.first.resize(spans.size());
+  taps.weights.assign(spans.size() * static_cast<std::size_t>(taps.count), 0);
+  for (std::size_t j = 0; j < spans.size(); ++j) {
+    const Span& span = spans[j];
+    float* w = taps.weights.data() + j * static_cast<std::size_t>(taps.count);
+    taps.first[j] = span.first;
+    w[0] = static_cast<float>(span.firstWeight);
+    for (std::int64_t t = 1; t < span.last - span.first; ++t) w[t] = static_cast<float>(newSize);
+    if (span.last > span.first) w[span.last - span.first] = static_cast<float>(span.lastWeight);
+  }
+  return taps;
+}
 
 // The whole rows of a new row's box, rows first to end - 1, summed column by column. Sixteen bits
 // hold up to 257 rows of 255, which covers any fit of a picture to the screen, at half the work.
@@ -71,32 +87,32 @@ void sumRows(Sum* __restrict sums, const std::uint8_t* from, std::int64_t rowByt
 // The weighted sum of a new row: the whole rows times their full weight, plus the two part rows.
 // Weights of 16 bits let the vectoriser use 16-bit multiplies with 32-bit results.
 template <typename Sum, typename Weight>
-void weighRows(std::uint32_t* __restrict weighed, const Sum* __restrict sums, bool anyWhole,
+void weighRows(float* __restrict weighed, const Sum* __restrict sums, bool anyWhole,
                const std::uint8_t* __restrict first, const std::uint8_t* __restrict last, Weight fullWeight,
                Weight firstWeight, Weight lastWeight, std::int64_t count) {
   if (anyWhole) {
     for (std::int64_t k = 0; k < count; ++k)
-      weighed[k] = static_cast<std::uint32_t>(sums[k] * fullWeight) +
-                   static_cast<std::uint32_t>(first[k] * firstWeight) +
-                   static_cast<std::uint32_t>(last[k] * lastWeight);
+      weighed[k] =
+          static_cast<float>(static_cast<std::int32_t>(static_cast<std::uint32_t>(sums[k] * fullWeight) +
+                                                       static_cast<std::uint32_t>(first[k] * firstWeight) +
+                                                       static_cast<std::uint32_t>(last[k] * lastWeight)));
   } else {
     for (std::int64_t k = 0; k < count; ++k)
-      weighed[k] = static_cast<std::uint32_t>(first[k] * firstWeight) +
-                   static_cast<std::uint32_t>(last[k] * lastWeight);
+      weighed[k] =
+          static_cast<float>(static_cast<std::int32_t>(static_cast<std::uint32_t>(first[k] * firstWeight) +
+                                                       static_cast<std::uint32_t>(last[k] * lastWeight)));
   }
 }
 
 template <typename Sum>
 void shrink(const std::uint8_t* from, std::int64_t width, std::int64_t height, std::uint8_t* to,
             std::int64_t newWidth, std::int64_t newHeight, const std::vector<Span>& rows, Sum* sums,
-            std::uint32_t* weighed) {
-  const std::vector<Span> columns = spansOf(width, newWidth);
+            float* weighed) {
+  const Taps columns = tapsOf(width, newWidth);
   const std::int64_t rowBytes = width * 3;
   // Every new pixel's weights add up to height x width; its value is the weighted sum over that.
-  const std::uint64_t total = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
-  const Divider divide(total);
-  const std::uint64_t half = total / 2;
-  const std::uint64_t fullColumn = static_cast<std::uint64_t>(newWidth);
+  using Lanes = float __attribute__((vector_size(16)));
+  const float inverse = 1.0f / (static_cast<float>(width) * static_cast<float>(height));
 
   for (std::int64_t r = 0; r < newHeight; ++r) {
     const Span& span = rows[static_cast<std::size_t>(r)];
@@ -114,24 +130,21 @@ void shrink(const std::uint8_t* from, std::int64_t width, std::int64_t height, s
     }
 
     std::uint8_t* out = to + r * newWidth * 3;
-    for (const Span& c : columns) {
-      std::uint64_t red = 0, green = 0, blue = 0;
-      for (std::int64_t x = c.first + 1; x < c.last; ++x) {
-        red += weighed[x * 3];
-        green += weighed[x * 3 + 1];
-        blue += weighed[x * 3 + 2];
+    // Red, green and blue of one source column go through the four lanes together (the fourth,
+    // the next column's red, is ignored).
+    for (std::int64_t j = 0; j < newWidth; ++j) {
+      const float* p = weighed + columns.first[static_cast<std::size_t>(j)] * 3;
+      const float* w = columns.weights.data() + j * columns.count;
+      Lanes sum = {0, 0, 0, 0};
+      for (std::int64_t t = 0; t < columns.count; ++t, p += 3) {
+        Lanes column;
+        std::memcpy(&column, p, sizeof column);
+        sum += column * w[t];
       }
-      const std::uint32_t* first = weighed + c.first * 3;
-      const std::uint32_t* last = weighed + c.last * 3;
-      red =
-          red * fullColumn + std::uint64_t{first[0]} * c.firstWeight + std::uint64_t{last[0]} * c.lastWeight;
-      green = green * fullColumn + std::uint64_t{first[1]} * c.firstWeight +
-              std::uint64_t{last[1]} * c.lastWeight;
-      blue =
-          blue * fullColumn + std::uint64_t{first[2]} * c.firstWeight + std::uint64_t{last[2]} * c.lastWeight;
-      *out++ = static_cast<std::uint8_t>(divide(red + half));
-      *out++ = static_cast<std::uint8_t>(divide(green + half));
-      *out++ = static_cast<std::uint8_t>(divide(blue + half));
+      sum = sum * inverse + 0.5f;
+      *out++ = static_cast<std::uint8_t>(sum[0]);
+      *out++ = static_cast<std::uint8_t>(sum[1]);
+      *out++ = static_cast<std::uint8_t>(sum[2]);
     }
   }
 }
@@ -155,10 +168,9 @@ bool rescaleRgbFloat(const std::uint8_t* from, std::int64_t width, std::int64_t 
 bool rescaleRgb(const std::uint8_t* from, std::int64_t width, std::int64_t height, std::uint8_t* to,
                 std::int64_t newWidth, std::int64_t newHeight) {
   if (width <= 0 || height <= 0 || newWidth <= 0 || newHeight <= 0) return false;
-  // The integer path needs 255 x height (a column sum) within 32 bits and 256 x (width x height)^2
-  // within 64 (the division), which every picture up to the decoder's limit meets.
+  // A column's weighed sum, at most 255 x height, must stay within a signed 32-bit integer.
   const bool shrinks = newWidth <= width && newHeight <= height;
-  const bool fits = height < (std::int64_t{1} << 24) && width * height < (std::int64_t{1} << 28);
+  const bool fits = height < (std::int64_t{1} << 23);
   if (!shrinks || !fits) return rescaleRgbFloat(from, width, height, to, newWidth, newHeight);
   if (width * height == 1) {
     std::copy(from, from + 3, to);
@@ -168,7 +180,9 @@ bool rescaleRgb(const std::uint8_t* from, std::int64_t width, std::int64_t heigh
   std::int64_t mostWhole = 0;
   for (const Span& span : rows) mostWhole = std::max(mostWhole, span.last - span.first - 1);
   const std::size_t count = static_cast<std::size_t>(width * 3);
-  std::unique_ptr<std::uint32_t[]> weighed(new (std::nothrow) std::uint32_t[count]);
+  // The weighed row is followed by zeros that the last new pixels' unused taps read.
+  const std::size_t padding = static_cast<std::size_t>(width / newWidth + 2) * 3;
+  std::unique_ptr<float[]> weighed(new (std::nothrow) float[count + padding]());
   if (!weighed) return false;
   if (mostWhole <= 257) {
     std::unique_ptr<std::uint16_t[]> sums(new (std::nothrow) std::uint16_t[count]);
