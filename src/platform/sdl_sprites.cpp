@@ -285,12 +285,14 @@ struct Blender {
       target = Opaque | pixel;
       return;
     }
+    // Red and blue share one word, each in 16 bits, green another; x / 255 rounded is
+    // (x + 128 + ((x + 128) >> 8)) >> 8 for every x up to 255 x 255 (Blinn).
     const std::uint32_t rest = 255 - intensity;
-    std::uint32_t out = Opaque;
-    for (int shift : {0, 8, 16}) {
-      const std::uint32_t mixed = ((pixel >> shift) & 0xFF) * intensity + ((target >> shift) & 0xFF) * rest;
-      out |= ((mixed + 127) / 255) << shift;
-    }
+    std::uint32_t redBlue = (pixel & 0xFF00FF) * intensity + (target & 0xFF00FF) * rest + 0x800080;
+    redBlue = ((redBlue + ((redBlue >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+    std::uint32_t green = (pixel & 0xFF00) * intensity + (target & 0xFF00) * rest + 0x8000;
+    green = ((green + ((green >> 8) & 0xFF00)) >> 8) & 0xFF00;
+    const std::uint32_t out = Opaque | redBlue | green;
     target = out;
   }
 };
