@@ -332,17 +332,45 @@ void composeSprite(Sprite& sprite, std::int64_t x, std::int64_t y, bool keyed, s
         std::max<std::int64_t>(0, static_cast<std::int64_t>(std::floor(centreY - reachY)));
     const std::int64_t bottom =
         std::min<std::int64_t>(screenHeight, static_cast<std::int64_t>(std::ceil(centreY + reachY)));
-    for (std::int64_t sy = top; sy < bottom; ++sy) {
-      for (std::int64_t sx = left; sx < right; ++sx) {
-        const double ex = static_cast<double>(sx) + 0.5 - centreX;
+    // On each row only the stretch where the turned sprite lies is visited (one pixel of slack
+    // either side; the test below decides every pixel).
+    auto stretch = [](double slope, double offset, double limit, double& low, double& high) {
+      if (std::abs(slope) < 1e-12) {
+        if (offset < 0 || offset >= limit) low = 1, high = 0;
+        return;
+      }
+      const double a = -offset / slope;
+      const double b = (limit - offset) / slope;
+      low = std::max(low, std::min(a, b));
+      high = std::min(high, std::max(a, b));
+    };
+    // A keyed sprite is visited rectangle by rectangle of its non-key pixels.
+    if (keyed && sprite.keyedRectsStale) findKeyedRects(sprite);
+    const SDL_Rect whole{0, 0, static_cast<int>(width), static_cast<int>(height)};
+    const SDL_Rect* rects = keyed ? sprite.keyedRects.data() : &whole;
+    const std::size_t count = keyed ? sprite.keyedRects.size() : 1;
+    for (std::size_t i = 0; i < count; ++i) {
+      const double rx = rects[i].x, ry = rects[i].y, rw = rects[i].w, rh = rects[i].h;
+      for (std::int64_t sy = top; sy < bottom; ++sy) {
         const double ey = static_cast<double>(sy) + 0.5 - centreY;
-        const double u = ex * c + ey * s + halfWidth;
-        const double v = -ex * s + ey * c + halfHeight;
-        if (u < 0 || v < 0 || u >= static_cast<double>(width) || v >= static_cast<double>(height)) continue;
-        const std::uint32_t pixel = sprite.pixels[static_cast<std::size_t>(
-            static_cast<std::int64_t>(v) * width + static_cast<std::int64_t>(u))];
-        if (keyed && pixel == sprite.key) continue;
-        blender.put(pixel, screen[sy * screenWidth + sx]);
+        double low = -1e300, high = 1e300;
+        stretch(c, ey * s + halfWidth - rx, rw, low, high);
+        stretch(-s, ey * c + halfHeight - ry, rh, low, high);
+        if (low > high) continue;
+        const std::int64_t first =
+            std::max(left, static_cast<std::int64_t>(std::floor(centreX - 0.5 + low)) - 1);
+        const std::int64_t last =
+            std::min(right, static_cast<std::int64_t>(std::ceil(centreX - 0.5 + high)) + 2);
+        for (std::int64_t sx = first; sx < last; ++sx) {
+          const double ex = static_cast<double>(sx) + 0.5 - centreX;
+          const double u = ex * c + ey * s + halfWidth;
+          const double v = -ex * s + ey * c + halfHeight;
+          if (u < rx || v < ry || u >= rx + rw || v >= ry + rh) continue;
+          const std::uint32_t pixel = sprite.pixels[static_cast<std::size_t>(
+              static_cast<std::int64_t>(v) * width + static_cast<std::int64_t>(u))];
+          if (keyed && pixel == sprite.key) continue;
+          blender.put(pixel, screen[sy * screenWidth + sx]);
+        }
       }
     }
     return;
