@@ -239,7 +239,12 @@ void BM_Board(benchmark::State& state, std::string path) {
     before = statusKb("VmRSS:");
     resetPeakRss();
     start = Clock::now();
-    tv::buildBoard(path);
+    const std::string refusal = tv::buildBoard(path);
+    if (!refusal.empty()) {
+      screenDown();
+      state.SkipWithError(refusal.c_str());
+      return;
+    }
     tv::drawBoard();
     tv::presentFrame();
     const double build = secondsSince(start);

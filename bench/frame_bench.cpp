@@ -197,7 +197,11 @@ void BM_Frame(benchmark::State& state, Motion motion, std::string picture) {
     state.SkipWithError("no screen");
     return;
   }
-  tv::buildBoard(picture);
+  if (const std::string refusal = tv::buildBoard(picture); !refusal.empty()) {
+    screenDown();
+    state.SkipWithError(refusal.c_str());
+    return;
+  }
   if (motion == Motion::Slide) {
     // Two neighbours in one row slide toward each other.
     tv::Tile& last = tv::game.tiles.back();

@@ -7,9 +7,9 @@
 
 namespace tv {
 
-// Builds the whole board from the picture at path; a picture that cannot become a board ends the
-// program with a message that names the file and the reason.
-void buildBoard(const std::string& path);
+// Builds the whole board from the picture at path. Returns "" when the board is built, else why
+// the picture cannot become one (a sentence for the player), leaving the board unfinished.
+[[nodiscard]] std::string buildBoard(const std::string& path);
 
 // Rescales image so that the one side given as 0 follows the current aspect ratio.
 void resizeKeepingAspect(Handle image, std::int64_t width, std::int64_t height);

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/windows.h"
+#include "shell/game_constants.h"
 #include "shell/game_state.h"
 #include "shell/lifecycle.h"
 
@@ -33,7 +34,7 @@ void runDifficultyDialog() {
 
   std::int64_t event = NoEvent;
   do {
-    event = nextEvent(16);
+    event = nextEvent(EventWaitMs);
     game.difficulty = eventControl();
   } while (!(game.difficulty >= 2 && game.difficulty <= 11) && event != CloseRequest);
 
@@ -51,7 +52,7 @@ void runCompletionDialog() {
     addButton(kYayButton, 30, 35, 100, 20, "Yay");
     std::int64_t event = NoEvent;
     do {
-      event = nextEvent(16);
+      event = nextEvent(EventWaitMs);
     } while (eventControl() != kYayButton && event != CloseRequest);
   }
   game.phase = Quit;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gtk_internal.h"
+#include "leak_check.h"
 #include "windows.h"
 
 namespace tv {
@@ -87,6 +88,7 @@ std::string chosenPath(GtkFileChooser* chooser) {
 std::string askOpenFile(const std::string& title, const std::string& defaultPath, const std::string& filter,
                         std::int64_t filterIndex) {
   if (!gtkStarted()) return "";
+  const LibraryLeaksIgnored chooserCaches;  // GTK drops the rows of files that leave the folder unfreed
   char* workingDirectory = getcwd(nullptr, 0);
 
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(title.c_str(), activeGtkWindow(),

@@ -9,6 +9,10 @@
 
 namespace tv::sdl {
 
+// The longest side of any window, screen or sprite made here: what common renderers take as the
+// side of one texture.
+constexpr int MaxSide = 16384;
+
 // --- The game window (sdl_window.cpp) ---
 
 // The game window, or nullptr while there is none.

@@ -167,8 +167,9 @@ void presentAgain() {
 }  // namespace sdl
 
 bool attachScreen(Handle window, std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height) {
-  if (screen.renderer || !sdlOwnsWindow(window) || width <= 0 || height <= 0 || width > 16384 ||
-      height > 16384 || x < -16384 || y < -16384 || x > 16384 || y > 16384) {
+  if (screen.renderer || !sdlOwnsWindow(window) || width <= 0 || height <= 0 || width > sdl::MaxSide ||
+      height > sdl::MaxSide || x < -sdl::MaxSide || y < -sdl::MaxSide || x > sdl::MaxSide ||
+      y > sdl::MaxSide) {
     return false;
   }
   SDL_Renderer* renderer = makeRenderer(sdl::gameWindow());

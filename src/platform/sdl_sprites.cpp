@@ -83,7 +83,7 @@ Sprite* findSprite(Handle handle) {
 
 int maxTextureSide() {
   SDL_RendererInfo info;
-  int side = 16384;
+  int side = sdl::MaxSide;
   if (SDL_GetRendererInfo(sdl::screenRenderer(), &info) == 0) {
     if (info.max_texture_width > 0) side = std::min(side, info.max_texture_width);
     if (info.max_texture_height > 0) side = std::min(side, info.max_texture_height);

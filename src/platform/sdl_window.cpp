@@ -273,10 +273,11 @@ bool sdlWantsWindow() { return state.videoStarted && !state.window; }
 
 bool sdlMakeWindow(Handle handle, std::int64_t width, std::int64_t height, const std::string& title,
                    std::int64_t style, std::int64_t scale) {
-  if (!sdlWantsWindow() || handle == 0 || width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+  if (!sdlWantsWindow() || handle == 0 || width <= 0 || height <= 0 || width > sdl::MaxSide ||
+      height > sdl::MaxSide) {
     return false;
   }
-  if (scale < 1 || width * scale > 16384 || height * scale > 16384) scale = 1;
+  if (scale < 1 || width * scale > sdl::MaxSide || height * scale > sdl::MaxSide) scale = 1;
   // SDL knows only device pixels (on X11 it does no scaling of its own).
   const int deviceW = static_cast<int>(width * scale);
   const int deviceH = static_cast<int>(height * scale);

@@ -1,6 +1,7 @@
 // The swap slide and the quarter turn, stepped by the measured frame time.
 #include "play/animation.h"
 
+#include <cassert>
 #include <utility>
 
 #include "play/pointer.h"
@@ -35,6 +36,8 @@ void endSwap() {
 }
 
 void stepSwap() {
+  // A swap holds its two tiles in the two slots from its start to its end.
+  assert(game.selection[0] != nullptr && game.selection[1] != nullptr);
   for (int i = 0; i < 2; ++i) {
     Tile& tile = *game.selection[i];
     const Tile& other = *game.selection[1 - i];
@@ -47,6 +50,8 @@ void stepSwap() {
 }
 
 void stepTurn() {
+  // A turn holds its tile in slot 0 alone.
+  assert(game.selection[0] != nullptr && game.selection[1] == nullptr);
   Tile& tile = *game.selection[0];
   tile.angle = turnAngle(game.timeFactor, tile.angle);
   if (tile.angle < game.rotationTarget) return;

@@ -1,10 +1,13 @@
 // Hover scan, picking and unpicking, and the start of swaps and quarter turns.
 #include "play/pointer.h"
 
+#include <cassert>
+
 #include "platform/list.h"
 #include "platform/sound.h"
 #include "platform/windows.h"
 #include "play/snap.h"
+#include "shell/game_constants.h"
 #include "shell/game_state.h"
 
 namespace tv {
@@ -38,6 +41,8 @@ std::int64_t directionTowards(std::int64_t from, std::int64_t to) {
 }
 
 void startSwap() {
+  assert(game.selection[0] != nullptr && game.selection[1] != nullptr &&
+         game.selection[0] != game.selection[1]);
   game.swapping = 1;
   for (int i = 0; i < 2; ++i) {
     Tile& tile = *game.selection[i];
@@ -52,9 +57,13 @@ void startSwap() {
 void pickOrUnpick(Tile& tile) {
   playWave(game.clickSound);
   if (tile.state == Selected) {
+    // Outside a swap the one Selected tile is the first pick, in slot 0.
+    assert(game.selection[0] == &tile && game.selection[1] == nullptr);
     tile.state = Free;
     game.selection[0] = nullptr;
   } else if (tile.state == Free) {
+    // Slot 1 fills only together with a swap, which ends by emptying both.
+    assert(game.selection[1] == nullptr);
     tile.state = Selected;
     game.selection[game.selection[0] == nullptr ? 0 : 1] = &tile;
     trySnap(tile);
@@ -87,7 +96,7 @@ void clearSelection() {
 
 void handlePointer() {
   Tile* tile = findHoveredTile();
-  const std::int64_t kind = nextEvent(16);
+  const std::int64_t kind = nextEvent(EventWaitMs);
   // While a tile moves, whatever arrives is dropped, a close request too.
   if (game.swapping != 0 || game.rotationTarget != 0) return;
   if (kind == CloseRequest) game.phase = Quit;

@@ -11,12 +11,12 @@
 #include "platform/system.h"
 #include "platform/windows.h"
 #include "shell/frame_loop.h"
+#include "shell/game_constants.h"
 #include "shell/game_state.h"
+#include "shell/version.h"
 
 namespace tv {
 namespace {
-
-constexpr const char* kGameTitle = "Tilvara 1.12";
 
 void loadSounds() {
   game.clickSound = loadWave("SOUNDS/click.wav");
@@ -40,22 +40,26 @@ void runGame() {
 }
 
 void setUpGame() {
-  std::string path = askOpenFile("Choose a JPG", "", "JPG|*.jpg", 0);
+  const std::string path = askOpenFile("Choose a JPG", "", "JPG|*.jpg", 0);
   if (path.empty()) shutDown();
   runDifficultyDialog();
 
   // Without a window and its screen there is nothing to draw the board on, so the game stops here
   // and says why instead of running blind.
   if (!startGraphics()) failAndShutDown("The accelerated graphics could not be started.");
-  game.mainWindow = makeWindow(0, 0, 1024, 768, kGameTitle, CloseBox | CentreOnScreen);
+  game.mainWindow = makeWindow(0, 0, ScreenWidth, ScreenHeight, GameTitle, CloseBox | CentreOnScreen);
   if (game.mainWindow == 0) failAndShutDown("The game window could not be opened.");
-  if (!attachScreen(game.mainWindow, 0, 0, 1024, 768))
+  if (!attachScreen(game.mainWindow, 0, 0, ScreenWidth, ScreenHeight))
     failAndShutDown("The game window's accelerated screen could not be made.");
   startKeyboard();
   startPointer();
 
   if (startAudio()) loadSounds();
-  buildBoard(path);
+  const std::string refusal = buildBoard(path);
+  if (!refusal.empty()) {
+    showErrorMessage("Tilvara cannot make a puzzle of \"" + path + "\": " + refusal);
+    shutDown();
+  }
 }
 
 void failAndShutDown(const char* what) {

@@ -12,7 +12,8 @@ import struct
 
 from PIL import Image, ImageChops, ImageDraw, ImageStat
 
-from harness import GAME_H, GAME_W, fail
+from checks import fail
+from game_driver import GAME_H, GAME_W
 
 INNER = 6          # pixels left out along each cell edge: frames, JPEG and filter seams
 THUMB = 24         # cells are compared as THUMB x THUMB averages

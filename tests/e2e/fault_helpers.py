@@ -3,34 +3,23 @@ heard through SDL's disk driver, fast X input for races with an animation, and o
 """
 
 import ctypes
-import ctypes.util
 import io
 import os
 import re
-import resource
 import shutil
 import struct
-import subprocess
 import time
 
 from PIL import Image
 
-from harness import WAIT, check, fail, game_binary, source_dir, wait_until
+import xlib
 from board_view import make_picture
+from checks import WAIT, check, fail, wait_until
+from processes import sanitized_build, source_dir  # noqa: F401  (tests take sanitized_build from here)
+from xlib import GENERIC_EVENT, XI_ALL_MASTER_DEVICES, XI_RAW_BUTTON_RELEASE  # noqa: F401
 
 SAMPLE_RATE = 44100
 BYTES_PER_SECOND = SAMPLE_RATE * 2 * 2  # the game opens 16-bit stereo output
-
-
-def sanitized_build():
-    """True when the binary under test was built with AddressSanitizer."""
-    build = os.environ.get("TILVARA_BUILD", os.path.join(source_dir(), "build"))
-    try:
-        with open(os.path.join(build, "CMakeCache.txt")) as cache:
-            setting = r"^TILVARA_SANITIZE:BOOL=(ON|1|TRUE|YES)$"
-            return re.search(setting, cache.read(), re.M | re.I) is not None
-    except OSError:
-        return False
 
 
 def play_folder(desk, name="play", sounds=True):
@@ -45,27 +34,7 @@ def play_folder(desk, name="play", sounds=True):
 def start_game(desk, cwd=None, extra_env=None, address_space=None, user=None):
     """Starts the game like Desktop.start_game, optionally with its address space capped (bytes)
     or as another user (a pwd entry)."""
-    if address_space is None and user is None:
-        return desk.start_game(cwd=cwd, extra_env=extra_env)
-    check(desk.game is None, "game already started")
-    cwd = cwd or play_folder(desk)
-    env = dict(desk.env)
-    env.update(extra_env or {})
-
-    def prepare():
-        if address_space is not None:
-            resource.setrlimit(resource.RLIMIT_AS, (address_space, address_space))
-        if user is not None:
-            os.setgroups([])
-            os.setgid(user.pw_gid)
-            os.setuid(user.pw_uid)
-
-    desk.game = subprocess.Popen([game_binary()], cwd=cwd, env=env, stdin=subprocess.DEVNULL,
-                                 stdout=open(desk.path("game.out"), "w"),
-                                 stderr=open(desk.path("game.err"), "w"),
-                                 start_new_session=True, preexec_fn=prepare)
-    desk.procs.append(desk.game)
-    return desk.game
+    return desk.start_game(cwd=cwd, extra_env=extra_env, address_space=address_space, user=user)
 
 
 def picture_for(desk, name, source_size=(1024, 768), difficulty=4):
@@ -166,62 +135,15 @@ class AudioTap:
 # Input faked through XTest, and a close request sent right behind a click: a quarter turn lasts
 # only 90 ms.
 
-class _XIEventMask(ctypes.Structure):
-    _fields_ = [("deviceid", ctypes.c_int), ("mask_len", ctypes.c_int),
-                ("mask", ctypes.POINTER(ctypes.c_ubyte))]
-
-
-class _XGenericEventCookie(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("extension", ctypes.c_int), ("evtype", ctypes.c_int),
-                ("cookie", ctypes.c_uint), ("data", ctypes.c_void_p)]
-
-
-class _XEvent(ctypes.Union):
-    _fields_ = [("type", ctypes.c_int), ("xcookie", _XGenericEventCookie),
-                ("pad", ctypes.c_long * 24)]
-
-
-GENERIC_EVENT = 35
-XI_ALL_MASTER_DEVICES = 1
-XI_RAW_BUTTON_RELEASE = 16
+_XIEventMask = xlib.XIEventMask
+_XGenericEventCookie = xlib.XGenericEventCookie
+_XEvent = xlib.XEvent
 
 
 class FastInput:
     def __init__(self, display_name):
-        x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-        xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
-        xi = ctypes.CDLL(ctypes.util.find_library("Xi") or "libXi.so.6")
-        x11.XOpenDisplay.restype = ctypes.c_void_p
-        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        x11.XDefaultRootWindow.restype = ctypes.c_ulong
-        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        x11.XInternAtom.restype = ctypes.c_ulong
-        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-        x11.XKeysymToKeycode.restype = ctypes.c_ubyte
-        x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-        x11.XStringToKeysym.restype = ctypes.c_ulong
-        x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
-        x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                                   ctypes.c_void_p]
-        x11.XQueryExtension.argtypes = [ctypes.c_void_p, ctypes.c_char_p] + \
-            [ctypes.POINTER(ctypes.c_int)] * 3
-        x11.XPending.argtypes = [ctypes.c_void_p]
-        x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(_XEvent)]
-        x11.XFlush.argtypes = [ctypes.c_void_p]
-        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        fake = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
-        xtst.XTestFakeButtonEvent.argtypes = fake
-        xtst.XTestFakeKeyEvent.argtypes = fake
-        xi.XIQueryVersion.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
-                                      ctypes.POINTER(ctypes.c_int)]
-        xi.XISelectEvents.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
-                                      ctypes.POINTER(_XIEventMask), ctypes.c_int]
-        self.x11, self.xtst, self.xi = x11, xtst, xi
-        self.display = x11.XOpenDisplay(display_name.encode())
-        if not self.display:
-            raise OSError(f"cannot open display {display_name}")
+        self.x11, self.xtst, self.xi = x11, xtst, xi = xlib.libs()
+        self.display = xlib.open_display(display_name)
         self.root = x11.XDefaultRootWindow(self.display)
         self.xi_opcode = ctypes.c_int()
         event, error = ctypes.c_int(), ctypes.c_int()
@@ -233,7 +155,7 @@ class FastInput:
         xi.XIQueryVersion(self.display, ctypes.byref(major), ctypes.byref(minor))
         bits = (ctypes.c_ubyte * 4)()
         bits[XI_RAW_BUTTON_RELEASE // 8] |= 1 << (XI_RAW_BUTTON_RELEASE % 8)
-        mask = _XIEventMask(XI_ALL_MASTER_DEVICES, len(bits), bits)
+        mask = xlib.XIEventMask(XI_ALL_MASTER_DEVICES, len(bits), bits)
         xi.XISelectEvents(self.display, self.root, ctypes.byref(mask), 1)
         x11.XSync(self.display, 0)
 
@@ -247,7 +169,7 @@ class FastInput:
         overtake the click; after the raw release event it lands right behind the release."""
         self.click(button)
         self.x11.XFlush(self.display)
-        event = _XEvent()
+        event = xlib.XEvent()
         deadline = time.monotonic() + timeout
         while True:
             while self.x11.XPending(self.display):
@@ -266,34 +188,17 @@ class FastInput:
         self.xtst.XTestFakeKeyEvent(self.display, code, 1 if down else 0, 0)
 
     def ask_close(self, wid):
-        """Sends the window the close request that its close box makes the window manager send
-        (WM_DELETE_WINDOW), straight from this connection: the X server then delivers it right
-        behind the input faked before it, whatever the window manager's own delays."""
-        class ClientMessage(ctypes.Structure):
-            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
-                        ("send_event", ctypes.c_int),
-                        ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
-                        ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
-                        ("data", ctypes.c_long * 5)]
-
-        class XEvent(ctypes.Union):
-            _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
-
-        event = XEvent()
-        event.xclient.type = 33  # ClientMessage
-        event.xclient.window = wid
-        event.xclient.message_type = self.x11.XInternAtom(self.display, b"WM_PROTOCOLS", 0)
-        event.xclient.format = 32
-        event.xclient.data[0] = self.x11.XInternAtom(self.display, b"WM_DELETE_WINDOW", 0)
-        event.xclient.data[1] = 0  # CurrentTime
-        self.x11.XSendEvent(self.display, wid, 0, 0, ctypes.byref(event))
+        """Sends the window its close request straight from this connection: the X server then
+        delivers it right behind the input faked before it, whatever the window manager's own
+        delays."""
+        xlib.send_close_request(self.display, wid)
 
     def flush(self):
         self.x11.XSync(self.display, 0)
 
     def close(self):
         if self.display:
-            self.x11.XCloseDisplay(self.display)
+            xlib.close_display(self.display)
             self.display = None
 
 
@@ -306,20 +211,11 @@ def put_letters_on_keys(display_name, text):
     """Gives every non-ASCII letter of text a free key of its own, capital on the shifted level.
     Without this xdotool types such a letter by remapping a spare key for a moment, and a client
     that reads the key before it sees the new map loses the letter."""
-    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
-                                     ctypes.POINTER(ctypes.c_int)]
-    x11.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
-    x11.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int,
-                                        ctypes.POINTER(ctypes.c_int)]
-    x11.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
-                                           ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
-    x11.XFree.argtypes = [ctypes.c_void_p]
-    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    display = x11.XOpenDisplay(display_name.encode())
+    x11 = xlib.libs()[0]
+    try:
+        display = xlib.open_display(display_name)
+    except OSError:
+        display = None
     check(display, f"cannot open display {display_name}")
     try:
         low, high = ctypes.c_int(), ctypes.c_int()
@@ -337,7 +233,7 @@ def put_letters_on_keys(display_name, text):
             x11.XChangeKeyboardMapping(display, code, 2, syms, 1)
         x11.XSync(display, 0)
     finally:
-        x11.XCloseDisplay(display)
+        xlib.close_display(display)
 
 
 # ---------------------------------------------------------------------------

@@ -35,7 +35,6 @@ from fault_helpers import (escape_ends_with_zero, expect_refusal, picture_for,
                            put_letters_on_keys, sanitized_build, start_game, to_board,
                            wait_message_dialog, write_jpeg_claiming, write_large_jpeg,
                            write_scan_bomb)
-from harness import SCREEN_H, SCREEN_W
 
 MIB = 1 << 20
 CAP_FOR_PLAY = 1150 * MIB
@@ -214,8 +213,9 @@ def test_refusal_of_a_very_long_path_fits_the_screen():
         desk.wait_drawn(dialog.wid, "the error dialog")
         x, y, w, h = desk.client_geometry(dialog.wid)
         log(f"  a {len(picture)}-character path: dialog {w} x {h} at {x}, {y}")
-        check(0 <= x and x + w <= SCREEN_W and 0 <= y and y + h <= SCREEN_H,
-              f"the error dialog ({w} x {h} at {x}, {y}) does not fit the {SCREEN_W} x {SCREEN_H} screen")
+        check(0 <= x and x + w <= desk.screen_w and 0 <= y and y + h <= desk.screen_h,
+              f"the error dialog ({w} x {h} at {x}, {y}) does not fit the "
+              f"{desk.screen_w} x {desk.screen_h} screen")
         expect_refusal(desk, picture, r"not supported \(lossless\)")
 
 

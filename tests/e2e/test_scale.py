@@ -11,9 +11,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import harness
 
-# A high-resolution laptop screen that holds the doubled game window with its frame.
-harness.SCREEN_W, harness.SCREEN_H = 2560, 1600
-
 from PIL import Image, ImageChops
 
 from harness import (CHECKBOX_RECT, COMPLETION_TITLE, GAME_H, GAME_W, YAY_RECT, Desktop, check,
@@ -23,6 +20,8 @@ from test_board import black_outside_picture
 from test_play import Player
 
 SCALE = 2
+# A high-resolution laptop screen that holds the doubled game window with its frame.
+SCREEN = (2560, 1600)
 DIFFICULTY_W, DIFFICULTY_H = 160, 310
 COMPLETION_W, COMPLETION_H = 180, 70
 
@@ -60,7 +59,7 @@ def check_centred(desk, wid, what):
     x, y, w, h = desk.client_geometry(wid)
     left, right, top, bottom = desk.frame_extents(wid)
     outer_w, outer_h = w + left + right, h + top + bottom
-    want = ((harness.SCREEN_W - outer_w) // 2, (harness.SCREEN_H - outer_h) // 2)
+    want = desk.centred_corner(outer_w, outer_h)
     got = (x - left, y - top)
     check(all(abs(g - v) <= SCALE for g, v in zip(got, want)),
           f"{what}: outer frame {outer_w}x{outer_h} at {got}, centred would be {want}")
@@ -134,7 +133,7 @@ def end_with_escape(desk, game):
 
 
 def test_board_and_play_at_scale_two():
-    with Desktop("scale") as desk:
+    with Desktop("scale", screen=SCREEN) as desk:
         game, view, screen, board = deal_scaled(desk, "scale", {"GDK_SCALE": str(SCALE)})
         # What the game shows at scale 1: the picture centred on black, each cell holding one
         # tile at a quarter turn, pixel for pixel, with no frames (AutoSnap is off).
@@ -190,7 +189,7 @@ def xsettings_owned(display_name):
 def test_desktop_scale_from_xsettings():
     """The desktop's own setting, as GNOME and others publish it, scales the game like GDK_SCALE."""
     check(shutil.which("xsettingsd"), "xsettingsd is not installed")
-    with Desktop("xsettings") as desk:
+    with Desktop("xsettings", screen=SCREEN) as desk:
         config = desk.path("xsettingsd.conf")
         with open(config, "w") as f:
             f.write(f"Gdk/WindowScalingFactor {SCALE}\n")

@@ -11,6 +11,7 @@
 #include "platform/sound.h"
 #include "platform/system.h"
 #include "platform/windows.h"
+#include "shell/game_constants.h"
 #include "shell/game_state.h"
 
 namespace tv {
@@ -61,11 +62,12 @@ bool takeMessage(std::int64_t timeoutMs) {
   if (s.messages.empty()) return false;
   Message m = s.messages.front();
   s.messages.pop_front();
+  if (m.kind == EscapePress) s.escapeDown = true;
   if (m.kind == ControlEvent) {
     auto it = s.controls.find(m.control);
     if (it != s.controls.end() && it->second.kind == "checkBox") it->second.checked ^= 1;
   }
-  if (m.kind != 0) queueEvent(QueuedEvent{m.kind, m.window, m.control, 0});
+  if (m.kind != 0 && m.kind != EscapePress) queueEvent(QueuedEvent{m.kind, m.window, m.control, 0});
   return true;
 }
 
@@ -198,7 +200,7 @@ Handle newSprite(std::int64_t width, std::int64_t height) {
 
 Handle copyToSprite(std::int64_t slot, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h) {
   record("copyToSprite", {slot, x, y, w, h});
-  if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > 1024 || y + h > 768) return 0;
+  if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > ScreenWidth || y + h > ScreenHeight) return 0;
   if (!fake::spriteMayBeMade()) return 0;
   Handle handle = slot == NewSprite ? (Handle{1} << 32) + fake::newHandle() : slot;
   state().sprites[handle] = fake::Sprite{w, h, Black, 0.0f};
@@ -251,9 +253,10 @@ std::int64_t startKeyboard() {
 void stopKeyboard() { record("stopKeyboard"); }
 std::int64_t readKeyboard() {
   record("readKeyboard");
+  state().escapeInSnapshot = state().escapeDown;
   return 1;
 }
-std::int64_t isKeyDown(std::int64_t scanCode) { return scanCode == 1 && state().escapeDown ? 1 : 0; }
+std::int64_t isKeyDown(std::int64_t scanCode) { return scanCode == 1 && state().escapeInSnapshot ? 1 : 0; }
 std::int64_t startPointer() {
   record("startPointer");
   return 1;

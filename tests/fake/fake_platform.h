@@ -19,7 +19,12 @@ struct Call {
   float angle = 0.0f;  // the sprite's angle at a draw
 };
 
-// A system message the next fetch takes: kind 0 stands for one that is not the game's.
+// A system message the next fetch takes: kind 0 stands for one that is not the game's, and
+// EscapePress for the player pressing Escape (it queues nothing; the next readKeyboard sees it).
+constexpr std::int64_t EscapePress = -1;
+
+// The handle of the first window made on a fresh test platform; handles count up from it.
+constexpr Handle FirstWindow = 0x10000;
 struct Message {
   std::int64_t kind = 0;
   Handle window = 0;
@@ -49,7 +54,8 @@ struct State {
   std::deque<Message> messages;
   std::int64_t pointerX = -1, pointerY = -1;
   std::int64_t pointerReads = 0;
-  bool escapeDown = false;
+  bool escapeDown = false;                // the key itself
+  bool escapeInSnapshot = false;          // as the last readKeyboard saw it; isKeyDown reads this
   std::deque<std::int64_t> randomScript;  // answers of randomUpTo before the generator takes over
   std::vector<std::int64_t> randomCalls;  // the n of every randomUpTo call
   std::mt19937_64 generator{12345};
@@ -66,7 +72,7 @@ struct State {
   std::map<Handle, Window> windows;
   std::map<std::int64_t, Control> controls;
   Handle currentWindow = 0;
-  Handle nextHandle = 0x10000;
+  Handle nextHandle = FirstWindow;
   std::vector<std::string> messagesShown;
 };
 

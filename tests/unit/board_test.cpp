@@ -13,7 +13,7 @@ void buildFrom(std::int64_t w, std::int64_t h, std::int64_t difficulty) {
   fake::reset();
   fake::state().pictures["/p.jpg"] = {w, h};
   game.difficulty = difficulty;
-  buildBoard("/p.jpg");
+  EXPECT_EQ(buildBoard("/p.jpg"), "");
 }
 
 struct Geometry {
@@ -36,6 +36,11 @@ TEST(BoardGeometry, FitsEveryPictureAndLaysItsGrid) {
       {503, 512, 2, 754, 768, 377, 2, 2, 0, 7, 135, 0},     // width 754.5 rounds to 754
       {5120, 100, 11, 1024, 20, 1, 1024, 20, 0, 0, 0, 374},
       {800, 600, 6, 1024, 768, 128, 8, 6, 0, 0, 0, 0},  // exact 4:3
+      // The quotient is a 32-bit float: with a double each of these comes out one pixel different.
+      {2406, 9216, 2, 201, 768, 100, 2, 7, 0, 34, 411, 0},    // height-limited (double: 200 wide)
+      {2045, 1536, 3, 1023, 768, 256, 3, 3, 127, 0, 0, 0},    // height-limited (double: 1022 wide)
+      {16387, 10922, 3, 1024, 682, 227, 4, 3, 58, 0, 0, 43},  // width-limited (double: 683 high)
+      {17919, 13448, 4, 1024, 768, 192, 5, 4, 32, 0, 0, 0},   // t is 768 (double: 769, 1023 wide)
   };
   for (const Geometry& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.w << " x " << c.h << " at " << c.difficulty);
@@ -120,49 +125,41 @@ TEST(BoardOverlays, FramesAndShadeAreDrawnAsRingsOfTheTileSize) {
 struct Refusal {
   const char* name;
   std::int64_t w, h, difficulty;
+  std::int64_t spritesBeforeFailure;
+  bool drawing;
   const char* reason;
 };
 
 class RefusedPicture : public ::testing::TestWithParam<Refusal> {};
 
-TEST_P(RefusedPicture, EndsWithAMessageNamingTheFileAndExitCodeZero) {
+// The board only says why; the start-up shows it and ends the game.
+TEST_P(RefusedPicture, ReportsWhyWithoutShowingOrStoppingAnything) {
   const Refusal& c = GetParam();
   fake::reset();
   if (c.w >= 0) fake::state().pictures["/p.jpg"] = {c.w, c.h};
+  fake::state().spritesBeforeFailure = c.spritesBeforeFailure;
+  fake::state().drawingWorks = c.drawing;
   game.difficulty = c.difficulty;
-  EXPECT_EXIT(buildBoard("/p.jpg"), ::testing::ExitedWithCode(0),
-              std::string("\"/p.jpg\": .*") + c.reason + "(.|\\n)*calls:.*stopImages");
+  const std::string why = buildBoard("/p.jpg");
+  EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+  EXPECT_TRUE(fake::state().messagesShown.empty());
+  EXPECT_TRUE(fake::callsOf("stopImages").empty());
 }
 
+// A failed sprite or drawing refuses the board instead of drawing the background in a tile's place.
 INSTANTIATE_TEST_SUITE_P(
     Pictures, RefusedPicture,
-    ::testing::Values(Refusal{"Undecodable", -1, 0, 4, "does not exist"},
-                      Refusal{"WideSideRoundsToNothing", 5000, 1, 2, "too wide and flat"},
-                      Refusal{"TallSideRoundsToNothing", 1, 3000, 2, "too tall and narrow"},
-                      Refusal{"TilesOfNoPixels", 5120, 50, 11, "too narrow for this difficulty"}),
+    ::testing::Values(
+        Refusal{"Undecodable", -1, 0, 4, -1, true, "does not exist"},
+        Refusal{"WideSideRoundsToNothing", 5000, 1, 2, -1, true, "too wide and flat"},
+        Refusal{"TallSideRoundsToNothing", 1, 3000, 2, -1, true, "too tall and narrow"},
+        Refusal{"TilesOfNoPixels", 5120, 50, 11, -1, true, "too narrow for this difficulty"},
+        Refusal{"NoSpriteForTheFirstTile", 1600, 1200, 4, 0, true, "graphics memory for its tiles"},
+        Refusal{"NoSpriteForTheEighthTile", 1600, 1200, 4, 7, true, "graphics memory for its tiles"},
+        Refusal{"NoBackground", 1600, 1200, 4, 20, true, "graphics memory for its background"},
+        Refusal{"NoTileFrames", 1600, 1200, 4, 21, true, "graphics memory for the tile frames"},
+        Refusal{"NoDrawing", 1600, 1200, 4, -1, false, "could not be drawn"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(RefusedBoard, FailedSpritesOrDrawingEndTheGameInsteadOfDrawingTheBackground) {
-  struct Case {
-    std::int64_t spritesBeforeFailure;
-    bool drawing;
-    const char* reason;
-  } cases[] = {
-      {0, true, "graphics memory for its tiles"},
-      {7, true, "graphics memory for its tiles"},
-      {20, true, "graphics memory for its background"},
-      {21, true, "graphics memory for the tile frames"},
-      {-1, false, "could not be drawn"},
-  };
-  for (const Case& c : cases) {
-    fake::reset();
-    fake::state().pictures["/p.jpg"] = {1600, 1200};
-    fake::state().spritesBeforeFailure = c.spritesBeforeFailure;
-    fake::state().drawingWorks = c.drawing;
-    game.difficulty = 4;
-    EXPECT_EXIT(buildBoard("/p.jpg"), ::testing::ExitedWithCode(0), c.reason);
-  }
-}
 
 }  // namespace
 }  // namespace tv

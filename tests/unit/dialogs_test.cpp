@@ -11,7 +11,7 @@ namespace {
 
 using testing::sendEvent;
 
-constexpr Handle kDialog = 0x10000;  // the first window the test platform makes
+constexpr Handle kDialog = fake::FirstWindow;
 constexpr Handle kGameWindow = 0x4242;
 
 class DifficultyDialogTest : public ::testing::Test {

@@ -64,6 +64,21 @@ TEST(DrawBoard, LayersBackgroundThenEachTileWithItsOwnOverlays) {
   EXPECT_EQ(draws, want);
 }
 
+TEST(DrawBoard, HoverShadeGoesToTheTileInTheHoveredCellWhereverItBelongs) {
+  makeDrawableBoard();
+  // The tiles of home (0, 0) and (2, 1) have traded cells.
+  std::swap(testing::tileFrom(0, 0).col, testing::tileFrom(2, 1).col);
+  std::swap(testing::tileFrom(0, 0).row, testing::tileFrom(2, 1).row);
+  game.hoverCol = 2;
+  game.hoverRow = 1;
+  drawBoard();
+  using D = std::tuple<std::string, Handle, std::int64_t, std::int64_t, std::int64_t, float>;
+  const auto draws = drawsOfFrame();
+  ASSERT_EQ(draws.size(), 8u);
+  EXPECT_EQ(draws[1], (D{"drawSprite", 1000, 213, 124, 255, 0.f}));
+  EXPECT_EQ(draws[2], (D{"drawSpriteKeyed", 502, 213, 124, 100, 0.f}));
+}
+
 TEST(DrawBoard, WithoutAutoSnapOrHoverOnlyTilesAreDrawn) {
   makeDrawableBoard();
   drawBoard();
@@ -83,6 +98,50 @@ TEST(FrameLoop, AnimationUsesTheFrameTimeMeasuredTwoFramesEarlier) {
   EXPECT_EQ(factors, (std::vector<float>{0.0f, 0.0f, 0.016f, 0.017f, 0.017f}));
   EXPECT_EQ(game.frameMillis, 18);
   EXPECT_EQ(game.lastMillis, 70);
+}
+
+TEST(FrameLoop, ARunningSwapFirstMovesInFrameFourByTheLengthOfFrameTwo) {
+  makeDrawableBoard();
+  Tile& a = tileAt(0, 0);  // sprite 1000, drawn at x = 13 at rest
+  Tile& b = tileAt(1, 0);
+  a.state = b.state = Selected;
+  a.dirX = +1;
+  b.dirX = -1;
+  game.selection = {&a, &b};
+  game.swapping = 1;
+  // Frame 1 is 0 ms long, frame 2 16 ms and frames 3 and 4 17 ms (step 8 and 9 readings).
+  fake::state().millisScript = {0, 0, 16, 17, 34, 34, 51, 52, 69, 69, 86, 87};
+  // Escape goes down while frame 5 handles its event, so frame 6 is the last.
+  for (int frame = 1; frame <= 4; ++frame) testing::sendEvent(0);
+  testing::sendEvent(fake::EscapePress);
+  runFrameLoop();
+
+  std::vector<std::int64_t> drawnX;
+  for (const fake::Call& c : fake::callsOf("drawSprite"))
+    if (c.args[0] == 1000) drawnX.push_back(c.args[1]);
+  // Each frame draws what the frame before it moved: 100 px x 4 x 0.016 s = 6.4, then 6.8 per frame.
+  EXPECT_EQ(drawnX, (std::vector<std::int64_t>{13, 13, 13, 13, 13 + 6, 13 + 13}));
+  EXPECT_EQ(a.offsetX, 20);
+  EXPECT_EQ(b.offsetX, -20);
+}
+
+TEST(FrameLoop, ReadsTheKeyboardRightAfterPresentingBeforePlayOrTheDialog) {
+  for (std::int64_t phase : {Playing, Won}) {
+    SCOPED_TRACE(phase == Playing ? "play frame" : "completion frame");
+    makeDrawableBoard();
+    game.phase = phase;
+    fake::state().escapeDown = phase == Playing;
+    testing::sendEvent(ControlEvent, fake::FirstWindow, 1);  // "Yay" when the dialog is open
+    runFrameLoop();
+    std::vector<std::string> ops;
+    for (const fake::Call& c : fake::state().calls)
+      if (c.op == "presentFrame" || c.op == "readKeyboard" || c.op == "nextEvent" || c.op == "makeWindow")
+        ops.push_back(c.op);
+    ASSERT_GE(ops.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(ops.begin(), ops.begin() + 3),
+              (std::vector<std::string>{"presentFrame", "readKeyboard",
+                                        phase == Playing ? "nextEvent" : "makeWindow"}));
+  }
 }
 
 TEST(FrameLoop, EndsOnEscapeOrOnQuitAfterFinishingTheFrame) {
@@ -107,8 +166,8 @@ TEST(FrameLoop, AWonGameShowsTheCompletionDialogInsteadOfPlay) {
   makeDrawableBoard();
   game.phase = Won;
   for (Tile& t : game.tiles) t.state = Locked;
-  testing::sendEvent(LeftRelease);               // dropped by the dialog
-  testing::sendEvent(ControlEvent, 0x10000, 1);  // "Yay"
+  testing::sendEvent(LeftRelease);                         // dropped by the dialog
+  testing::sendEvent(ControlEvent, fake::FirstWindow, 1);  // "Yay"
   runFrameLoop();
   EXPECT_EQ(fake::callsOf("presentFrame").size(), 1u);
   EXPECT_EQ(fake::callsOf("makeWindow").size(), 1u);

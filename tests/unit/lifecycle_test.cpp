@@ -19,12 +19,60 @@ std::vector<std::string> opsAmong(const std::vector<std::string>& wanted) {
   return out;
 }
 
+TEST(GameStateStart, EveryFieldTakesItsInitialValue) {
+  // A game that has been played, so that every value below comes from the reset.
+  game.hoverCol = game.hoverRow = 3;
+  game.phase = Won;
+  game.timeFactor = 0.5f;
+  game.tileSprites = {7, 8};
+  game.tiles.emplace_back();
+  game.selection = {&game.tiles.front(), &game.tiles.front()};
+  game.swapping = game.rotationTarget = game.tileSize = game.lastMillis = 9;
+  resetGameState();
+
+  const std::pair<const char*, std::int64_t> fields[] = {
+      {"picture", game.picture},
+      {"maxCol", game.maxCol},
+      {"snapSound", game.snapSound},
+      {"gridOffsetY", game.gridOffsetY},
+      {"hoverShadeSprite", game.hoverShadeSprite},
+      {"mainWindow", game.mainWindow},
+      {"backgroundSprite", game.backgroundSprite},
+      {"wooshSound", game.wooshSound},
+      {"maxRow", game.maxRow},
+      {"clickSound", game.clickSound},
+      {"lastMillis", game.lastMillis},
+      {"looseFrameSprite", game.looseFrameSprite},
+      {"gridOffsetX", game.gridOffsetX},
+      {"screenOffsetY", game.screenOffsetY},
+      {"difficulty", game.difficulty},
+      {"swapping", game.swapping},
+      {"rotationTarget", game.rotationTarget},
+      {"tileSize", game.tileSize},
+      {"autoSnap", game.autoSnap},
+      {"frameMillis", game.frameMillis},
+      {"selectionFrameSprite", game.selectionFrameSprite},
+      {"screenOffsetX", game.screenOffsetX},
+      {"swapSound", game.swapSound},
+      {"successSound", game.successSound},
+  };
+  for (const auto& [name, value] : fields) EXPECT_EQ(value, 0) << name;
+  EXPECT_EQ(game.hoverCol, -1);
+  EXPECT_EQ(game.hoverRow, -1);
+  EXPECT_EQ(game.phase, Playing);
+  EXPECT_EQ(game.timeFactor, 0.0f);
+  EXPECT_EQ(game.tileSprites, (std::vector<Handle>{0}));
+  EXPECT_EQ(game.selection[0], nullptr);
+  EXPECT_EQ(game.selection[1], nullptr);
+  EXPECT_TRUE(game.tiles.empty());
+}
+
 class LifecycleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fake::reset();
     fake::state().pictures["/pictures/picture.jpg"] = {1600, 1200};
-    sendEvent(ControlEvent, 0x10000, 4);  // "Easy" in the difficulty dialog
+    sendEvent(ControlEvent, fake::FirstWindow, 4);  // "Easy" in the difficulty dialog
   }
 };
 
@@ -86,6 +134,14 @@ TEST_F(LifecycleTest, GraphicsFailuresEndWithAMessageAndExitCodeZero) {
     EXPECT_EXIT(setUpGame(), ::testing::ExitedWithCode(0),
                 std::string(c.message) + "(.|\n)*calls:.* stopImages");
   }
+}
+
+TEST_F(LifecycleTest, ARefusedPictureIsNamedWithItsReasonThenTheGameEnds) {
+  fake::state().pictures.clear();
+  EXPECT_EXIT(setUpGame(), ::testing::ExitedWithCode(0),
+              "Tilvara cannot make a puzzle of \"/pictures/picture.jpg\": the file does not exist\\.\n"
+              "calls:.* decodeImage showErrorMessage stopAudio stopKeyboard stopPointer stopScreen "
+              "stopGraphics stopWindows stopImages\n");
 }
 
 TEST_F(LifecycleTest, ShutDownStopsTheFacilitiesInOrderAndExitsZero) {

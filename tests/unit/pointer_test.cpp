@@ -77,6 +77,29 @@ TEST(HoverScan, SkipsLockedTilesAndFollowsSlidingOnes) {
   EXPECT_EQ(game.hoverRow, 1);
 }
 
+TEST(HoverScan, HoversAndPicksByEachTilesCurrentCellNotItsHome) {
+  for (std::int64_t col = 0; col < 3; ++col) {
+    for (std::int64_t row = 0; row < 2; ++row) {
+      SCOPED_TRACE(::testing::Message() << "pointer over cell (" << col << ", " << row << ")");
+      makeBoard();
+      // Every tile away from home: home (c, r) sits in cell ((c + 1) % 3, 1 - r).
+      for (Tile& t : game.tiles) {
+        t.col = (t.homeCol + 1) % 3;
+        t.row = 1 - t.homeRow;
+      }
+      testing::pointAtCell(col, row);
+      sendEvent(LeftRelease);
+      handlePointer();
+      handlePointer();
+      EXPECT_EQ(game.hoverCol, col);
+      EXPECT_EQ(game.hoverRow, row);
+      ASSERT_NE(game.selection[0], nullptr);
+      EXPECT_EQ(game.selection[0]->homeCol, (col + 2) % 3);
+      EXPECT_EQ(game.selection[0]->homeRow, 1 - row);
+    }
+  }
+}
+
 TEST(HoverScan, ReadsTheYPositionOnlyForTilesWhoseColumnSpanHolds) {
   makeBoard();
   fake::state().pointerX = 300;

@@ -1,5 +1,7 @@
 // Small helpers for building boards and scripting play on the test platform.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -15,7 +17,7 @@ inline void makeGrid(std::int64_t cols, std::int64_t rows, std::int64_t tileSize
   game.tileSize = tileSize;
   game.maxCol = cols - 1;
   game.maxRow = rows - 1;
-  game.mainWindow = 0x10000;
+  game.mainWindow = fake::FirstWindow;
   game.tileSprites.clear();
   std::int64_t i = 0;
   for (std::int64_t c = 0; c < cols; ++c) {
@@ -29,16 +31,29 @@ inline void makeGrid(std::int64_t cols, std::int64_t rows, std::int64_t tileSize
   }
 }
 
+// A tile no board holds, handed out when a lookup finds nothing: the test has already failed, and
+// whatever it does next to this tile touches no tile of the board.
+inline Tile& missingTile(const char* lookup, std::int64_t col, std::int64_t row) {
+  ADD_FAILURE() << "no tile with " << lookup << " (" << col << ", " << row << ") on the board";
+  static Tile nowhere;
+  nowhere = Tile{};
+  nowhere.homeCol = nowhere.col = -100;
+  nowhere.homeRow = nowhere.row = -100;
+  return nowhere;
+}
+
+// The tile now in cell (col, row); fails the test when there is none.
 inline Tile& tileAt(std::int64_t col, std::int64_t row) {
   for (Tile& t : game.tiles)
     if (t.col == col && t.row == row) return t;
-  return game.tiles.front();
+  return missingTile("cell", col, row);
 }
 
+// The tile whose home is cell (homeCol, homeRow); fails the test when there is none.
 inline Tile& tileFrom(std::int64_t homeCol, std::int64_t homeRow) {
   for (Tile& t : game.tiles)
     if (t.homeCol == homeCol && t.homeRow == homeRow) return t;
-  return game.tiles.front();
+  return missingTile("home", homeCol, homeRow);
 }
 
 // Puts the pointer in the middle of cell (col, row).
@@ -47,7 +62,7 @@ inline void pointAtCell(std::int64_t col, std::int64_t row) {
   fake::state().pointerY = game.screenOffsetY + game.gridOffsetY + row * game.tileSize + game.tileSize / 2;
 }
 
-inline void sendEvent(std::int64_t kind, Handle window = 0x10000, std::int64_t control = 0) {
+inline void sendEvent(std::int64_t kind, Handle window = fake::FirstWindow, std::int64_t control = 0) {
   fake::state().messages.push_back(fake::Message{kind, window, control});
 }
 

@@ -1,0 +1,199 @@
+"""A private X session for one test script: Xvfb on a display of its own (-displayfd) with
+openbox managing it, the environment the programs run in, and screenshots. Leaving the `with`
+block stops every process the session started, whatever happened.
+"""
+
+import io
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+from PIL import Image
+
+import processes
+import xlib
+from checks import POLL, TestFailure, check, fail, log, wait_until
+
+SCREEN_W, SCREEN_H = 1280, 1024
+
+
+class XSession:
+    def __init__(self, name="e2e", screen=(SCREEN_W, SCREEN_H)):
+        self.name = name
+        self.screen_w, self.screen_h = screen
+        self.procs = []
+        self.game = None
+        self.grabber = None
+        self.tmp = tempfile.mkdtemp(prefix=f"tilvara-{name}-")
+        self.display = None
+        self.env = None
+        self.seen_titles = set()
+        self.deferred = []
+
+    def __enter__(self):
+        try:
+            self._start_x()
+            self._start_wm()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, exc_type, exc, tb):
+        if exc is not None and not isinstance(exc, KeyboardInterrupt):
+            self._save_failure_shot()
+        self.close()
+        if exc is None and self.deferred:
+            fail("; ".join(self.deferred))
+        return False
+
+    def check_later(self, fn, *args, **kwargs):
+        """Runs a check whose failure should not stop the rest of the test; reported at the end."""
+        try:
+            fn(*args, **kwargs)
+        except TestFailure as problem:
+            log(f"(reported at the end) {problem}")
+            self.deferred.append(str(problem))
+
+    def path(self, *parts):
+        return os.path.join(self.tmp, *parts)
+
+    def start(self, args, stdout=None, stderr=None, **kwargs):
+        """Starts a program in this session, its output in the named files of the session's folder
+        (None: discarded); it is stopped when the session closes."""
+        proc = processes.start(args, kwargs.pop("env", self.env),
+                               stdout=self.path(stdout) if stdout else None,
+                               stderr=self.path(stderr) if stderr else None, **kwargs)
+        self.procs.append(proc)
+        return proc
+
+    def run(self, *args, check_rc=True):
+        res = subprocess.run(list(args), env=self.env, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, text=True, timeout=30)
+        if check_rc and res.returncode != 0:
+            fail(f"{' '.join(args)} failed ({res.returncode}): {res.stderr.strip()}")
+        return res.stdout
+
+    def close(self):
+        if self.grabber:
+            try:
+                self.grabber.close()
+            except Exception:
+                pass
+            self.grabber = None
+        for proc in reversed(self.procs):
+            processes.stop(proc)
+        self.procs = []
+        if os.environ.get("TILVARA_E2E_KEEP"):
+            log(f"kept {self.tmp}")
+        else:
+            shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def _save_failure_shot(self):
+        """Leaves a screenshot of the failing moment in the build tree for a human to look at."""
+        try:
+            out_dir = os.path.join(os.environ.get("TILVARA_BUILD", self.tmp), "e2e-failures")
+            os.makedirs(out_dir, exist_ok=True)
+            target = os.path.join(out_dir, f"{self.name}.png")
+            self.screenshot().save(target)
+            log(f"screenshot at failure: {target}")
+            self._log_failure_details()
+        except Exception as exc:  # the original failure matters more than this one
+            log(f"(no failure screenshot: {exc})")
+
+    def _log_failure_details(self):
+        pass
+
+    def _start_x(self):
+        for tool in ("Xvfb", "openbox", "xdotool", "wmctrl", "xprop", "xwininfo"):
+            check(shutil.which(tool), f"{tool} is not installed")
+        read_fd, write_fd = os.pipe()
+        xvfb = processes.start(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{self.screen_w}x{self.screen_h}x24",
+             "-nolisten", "tcp", "-noreset"],
+            None, stderr=self.path("xvfb.log"), pass_fds=(write_fd,))
+        os.close(write_fd)
+        self.procs.append(xvfb)
+        number = b""
+        deadline = time.monotonic() + 30
+        os.set_blocking(read_fd, False)
+        while not number.endswith(b"\n"):
+            if xvfb.poll() is not None:
+                os.close(read_fd)
+                fail(f"Xvfb exited early with {xvfb.returncode}")
+            if time.monotonic() > deadline:
+                os.close(read_fd)
+                fail("Xvfb did not report its display number")
+            try:
+                chunk = os.read(read_fd, 64)
+                if chunk:
+                    number += chunk
+                    continue
+            except BlockingIOError:
+                pass
+            time.sleep(POLL)
+        os.close(read_fd)
+        self.display = ":" + number.decode().strip()
+        home = self.path("home")
+        runtime = self.path("runtime")
+        os.makedirs(home)
+        os.makedirs(runtime, mode=0o700)
+        env = dict(os.environ)
+        for var in ("WAYLAND_DISPLAY", "XAUTHORITY", "SESSION_MANAGER", "DESKTOP_SESSION",
+                    "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP", "GTK_MODULES"):
+            env.pop(var, None)
+        env.update({
+            "DISPLAY": self.display,
+            "HOME": home,
+            "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+            "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+            "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+            "XDG_RUNTIME_DIR": runtime,
+            # No session bus: nothing may auto-launch a D-Bus daemon that outlives the test.
+            "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(runtime, "no-bus"),
+            "NO_AT_BRIDGE": "1",
+            "GTK_USE_PORTAL": "0",
+            "GSETTINGS_BACKEND": "memory",
+            "LC_ALL": "C.UTF-8",
+            "SDL_AUDIODRIVER": "dummy",
+        })
+        self.env = env
+        wait_until(lambda: self._x_answers(), "the X server to answer", timeout=30)
+        try:
+            self.grabber = xlib.Grabber(self.display)
+        except OSError:
+            self.grabber = None
+
+    def _x_answers(self):
+        return subprocess.run(["xprop", "-root", "_NET_SUPPORTED"], env=self.env,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+
+    def _start_wm(self):
+        wm = self.start(["openbox", "--sm-disable"], stderr="openbox.log")
+
+        def ready():
+            check(wm.poll() is None, "openbox exited at start")
+            out = self.xprop_root("_NET_SUPPORTING_WM_CHECK")
+            return "window id" in out
+        wait_until(ready, "openbox to manage the screen", timeout=30)
+
+    def xprop(self, wid, *props):
+        return self.run("xprop", "-id", hex(wid), *props, check_rc=False)
+
+    def xprop_root(self, *props):
+        return self.run("xprop", "-root", *props, check_rc=False)
+
+    def screenshot(self, rect=None):
+        """The screen (or rect = (x, y, w, h) of it) as an RGB PIL image."""
+        x, y, w, h = rect if rect else (0, 0, self.screen_w, self.screen_h)
+        if self.grabber:
+            try:
+                return self.grabber.grab(x, y, w, h)
+            except OSError:
+                self.grabber = None
+        data = subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}",
+                               "png:-"], env=self.env, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, check=True, timeout=30).stdout
+        return Image.open(io.BytesIO(data)).convert("RGB")

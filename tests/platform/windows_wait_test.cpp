@@ -1,0 +1,279 @@
+// The real event fetch on a private X server: one system message per call, and a full, quiet wait
+// when nothing arrives.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "platform/event_queue.h"
+#include "platform/screen.h"
+#include "platform/sdl_internal.h"
+#include "platform/system.h"
+#include "platform/windows.h"
+
+// After everything else: Xlib's macros (None, Bool, Status) would clash with their names.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+namespace tv {
+namespace {
+
+constexpr std::int64_t kWaitMs = 16;
+
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// A private Xvfb for the suite, told its display number through a pipe; GTK connects once per
+// process. Started with -terminate, it ends by itself when the process's connections close; if GTK
+// never connected it is stopped here. GTK stays started for the rest of the process, so this file
+// sorts after the tests that need a platform without a display (each test runs in a process of
+// its own under CTest anyway).
+class EventWaitTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (access("/usr/bin/Xvfb", X_OK) != 0) return;
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    xvfb_ = fork();
+    if (xvfb_ == 0) {
+      close(fds[0]);
+      setsid();
+      const std::string fd = std::to_string(fds[1]);
+      if (freopen("/dev/null", "w", stderr) == nullptr) _exit(127);
+      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+            "tcp", "-terminate", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c = 0;
+    while (xvfb_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;  // EOF: Xvfb failed
+    close(fds[0]);
+    if (number.empty()) return;
+    const std::string display = ":" + number;
+    setenv("DISPLAY", display.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    // No session bus may be started for GTK, nor accessibility or portals.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tilvara-no-bus", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    setenv("GTK_USE_PORTAL", "0", 1);
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+    gtkConnected_ = startPlatform();
+    if (gtkConnected_) sender_ = XOpenDisplay(display.c_str());
+  }
+
+  static void TearDownTestSuite() {
+    if (sender_ != nullptr) XCloseDisplay(sender_);
+    sender_ = nullptr;
+    if (xvfb_ > 0 && !gtkConnected_) {
+      kill(xvfb_, SIGTERM);
+      waitpid(xvfb_, nullptr, 0);
+    }
+  }
+
+  void SetUp() override {
+    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(gtkConnected_) << "GTK could not start on a private Xvfb";
+    ASSERT_NE(sender_, nullptr);
+    resetEventQueue();
+  }
+
+  // Lets the start-up messages of new windows (map, expose, configure) run out.
+  static void drainSystemMessages() {
+    int quiet = 0;
+    for (int i = 0; i < 500 && quiet < 3; ++i) quiet = nextEvent(50) == NoEvent ? quiet + 1 : 0;
+    ASSERT_EQ(quiet, 3) << "the windows never fell quiet";
+  }
+
+  // The X window of the top-level window titled title, found the way any other client would.
+  static Window topLevelTitled(const std::string& title) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    XQueryTree(sender_, DefaultRootWindow(sender_), &root, &parent, &children, &count);
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+      char* name = nullptr;
+      if (XFetchName(sender_, children[i], &name) != 0 && name != nullptr) {
+        if (title == name) found = children[i];
+        XFree(name);
+      }
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+  }
+
+  // What the close box sends: the window manager's WM_DELETE_WINDOW message.
+  static void askToClose(Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(sender_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(sender_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(sender_, window, False, NoEventMask, &event);
+  }
+
+  static inline pid_t xvfb_ = 0;
+  static inline bool gtkConnected_ = false;
+  static inline Display* sender_ = nullptr;
+};
+
+TEST_F(EventWaitTest, EachCallTakesAtMostOneSystemMessage) {
+  const Handle first = makeWindow(0, 0, 160, 310, "First dialog", CloseBox | CentreOnScreen);
+  const Handle second = makeWindow(0, 0, 160, 310, "Second dialog", CloseBox | CentreOnScreen);
+  ASSERT_NE(first, 0);
+  ASSERT_NE(second, 0);
+  drainSystemMessages();
+  const Window firstX = topLevelTitled("First dialog");
+  const Window secondX = topLevelTitled("Second dialog");
+  ASSERT_NE(firstX, 0u);
+  ASSERT_NE(secondX, 0u);
+
+  // Each call takes one message, and the close request it queues comes out of the call after it.
+  const auto expectOneMessagePerCall = [&] {
+    EXPECT_EQ(nextEvent(1000), SystemMessage);
+    EXPECT_EQ(nextEvent(1000), CloseRequest);
+    EXPECT_EQ(eventControl(), first);
+    EXPECT_EQ(nextEvent(1000), SystemMessage);
+    EXPECT_EQ(nextEvent(1000), CloseRequest);
+    EXPECT_EQ(eventControl(), second);
+  };
+  {
+    SCOPED_TRACE("both waiting before the first call");
+    askToClose(firstX);
+    askToClose(secondX);
+    XSync(sender_, False);
+    expectOneMessagePerCall();
+  }
+  drainSystemMessages();
+  {
+    SCOPED_TRACE("both arriving while the first call waits");
+    std::thread sender([&] {
+      // Late enough for the call to be waiting; sent earlier, the case above is repeated.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      askToClose(firstX);
+      askToClose(secondX);
+      XSync(sender_, False);
+    });
+    expectOneMessagePerCall();
+    sender.join();
+  }
+}
+
+TEST_F(EventWaitTest, AnIdleCallWaitsTheWholeTimeOutWithoutSpinning) {
+  ASSERT_NE(makeWindow(0, 0, 160, 310, "Idle dialog", CloseBox | CentreOnScreen), 0);
+  drainSystemMessages();
+
+  constexpr int kCalls = 10;
+  const double cpuBefore = threadCpuMs();
+  double wallMs = 0;
+  for (int i = 0; i < kCalls; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(nextEvent(kWaitMs), NoEvent);
+    const double callMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(callMs, kWaitMs) << "call " << i << " came back before its time-out";
+    wallMs += callMs;
+  }
+  // Waiting means sleeping in the system: a loop that polls again and again would use about as
+  // much processor time as it waits.
+  EXPECT_LT(threadCpuMs() - cpuBefore, wallMs / 4) << "over " << wallMs << " ms of waiting";
+}
+
+// Takes events until one of the kind comes (true) or the windows fall quiet; eventControl then
+// belongs to it.
+bool eventArrives(std::int64_t kind) {
+  for (int quiet = 0, i = 0; quiet < 3 && i < 200; ++i) {
+    const std::int64_t got = nextEvent(50);
+    if (got == kind) return true;
+    quiet = got == NoEvent ? quiet + 1 : 0;
+  }
+  return false;
+}
+
+// A dialog window reports each kind the window system tells it of as an event of its own, naming
+// itself where eventControl names windows. Done here as another client would: there is no window
+// manager on this server, so the requests take effect at once.
+TEST_F(EventWaitTest, ADialogWindowReportsEveryKindOfWindowEvent) {
+  const Handle dialog = makeWindow(0, 0, 160, 310, "Busy dialog", CloseBox | CentreOnScreen);
+  const Handle other = makeWindow(0, 0, 100, 100, "Other dialog", CentreOnScreen);
+  ASSERT_NE(dialog, 0);
+  ASSERT_NE(other, 0);
+  drainSystemMessages();
+  const Window dialogX = topLevelTitled("Busy dialog");
+  const Window otherX = topLevelTitled("Other dialog");
+  ASSERT_NE(dialogX, 0u);
+
+  XSetInputFocus(sender_, dialogX, RevertToParent, CurrentTime);
+  XSync(sender_, False);
+  EXPECT_TRUE(eventArrives(WindowActivated));
+  XSetInputFocus(sender_, otherX, RevertToParent, CurrentTime);
+  XSync(sender_, False);
+  EXPECT_TRUE(eventArrives(WindowDeactivated));
+  EXPECT_EQ(eventControl(), 0);
+
+  XMoveWindow(sender_, dialogX, 40, 50);
+  XSync(sender_, False);
+  ASSERT_TRUE(eventArrives(WindowMoved));
+  EXPECT_EQ(eventControl(), dialog);
+
+  XResizeWindow(sender_, dialogX, 200, 320);
+  XSync(sender_, False);
+  EXPECT_TRUE(eventArrives(WindowResized));
+
+  XClearArea(sender_, dialogX, 0, 0, 0, 0, True);  // the server asks the window to repaint
+  XSync(sender_, False);
+  EXPECT_TRUE(eventArrives(WindowRedrawn));
+  disposeWindow(dialog);
+  disposeWindow(other);
+}
+
+// The game window's pointer is read from the server when asked: a move that no event fetch has
+// seen yet, and one while the window does not have the pointer's focus, are both known at once.
+TEST_F(EventWaitTest, TheGameWindowsPointerIsReadLive) {
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  ASSERT_TRUE(startGraphics());
+  const Handle game = makeWindow(0, 0, 1024, 768, "Pointer game", CloseBox | CentreOnScreen);
+  ASSERT_NE(game, 0);
+  ASSERT_TRUE(attachScreen(game, 0, 0, 1024, 768));
+  ASSERT_TRUE(startPointer());
+  drainSystemMessages();
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(sdl::gameWindow(), &info));
+  ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
+  const Window gameX = info.info.x11.window;
+  for (const auto& [x, y] : {std::pair{10, 20}, std::pair{500, 400}, std::pair{1023, 767}}) {
+    XWarpPointer(sender_, None, gameX, 0, 0, 0, 0, x, y);
+    XSync(sender_, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));  // past the one-millisecond reuse
+    EXPECT_EQ(pointerX(game), x);
+    EXPECT_EQ(pointerY(game), y);
+  }
+  // Left of and above the window, which is moved off the screen's corner to make room.
+  XMoveWindow(sender_, gameX, 100, 100);
+  XWarpPointer(sender_, None, DefaultRootWindow(sender_), 0, 0, 0, 0, 50, 50);
+  XSync(sender_, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_EQ(pointerX(game), -1);
+  EXPECT_EQ(pointerY(game), -1);
+  stopPointer();
+  stopScreen();
+  stopGraphics();
+}
+
+}  // namespace
+}  // namespace tv
