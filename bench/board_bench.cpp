@@ -35,7 +35,6 @@
 #include "platform/image_rescale.h"
 #include "platform/screen.h"
 #include "platform/sdl_bridge.h"
-#include "platform/system.h"
 #include "shell/arithmetic.h"
 #include "shell/frame_loop.h"
 #include "shell/game_state.h"

@@ -26,10 +26,10 @@
 #include <string>
 
 #include "board/board.h"
+#include "platform/image.h"
 #include "platform/screen.h"
 #include "platform/sdl_bridge.h"
 #include "platform/sdl_internal.h"
-#include "platform/system.h"
 #include "platform/windows.h"
 #include "shell/frame_loop.h"
 #include "shell/game_state.h"

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/drawing.h"
 #include "platform/image.h"
-#include "platform/screen.h"
+#include "platform/sprites.h"
 #include "shell/arithmetic.h"
 #include "shell/game_constants.h"
 #include "shell/game_state.h"

@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "platform/controls.h"
+#include "platform/events.h"
 #include "platform/windows.h"
 #include "shell/game_constants.h"
 #include "shell/game_state.h"

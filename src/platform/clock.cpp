@@ -5,6 +5,8 @@
 #include <random>
 #include <thread>
 
+#include "test_hooks.h"
+
 namespace tv {
 namespace {
 

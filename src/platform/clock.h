@@ -1,4 +1,4 @@
-// Time and chance.
+// Time and chance. Implemented in clock.cpp.
 #pragma once
 #include <cstdint>
 
@@ -9,8 +9,5 @@ std::int64_t millis();
 
 // A uniformly drawn integer from 0 to n inclusive; seeded differently on every run.
 std::int64_t randomUpTo(std::int64_t n);
-
-// Makes randomUpTo repeatable from here on.
-void seedRandom(std::uint64_t seed);
 
 }  // namespace tv

@@ -3,7 +3,7 @@
 
 #include <deque>
 
-#include "windows.h"
+#include "events.h"
 
 namespace tv {
 namespace {

@@ -4,9 +4,10 @@
 #include <map>
 #include <string>
 
+#include "controls.h"
 #include "event_queue.h"
+#include "events.h"
 #include "gtk_internal.h"
-#include "windows.h"
 
 namespace tv {
 namespace {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "event_queue.h"
+#include "events.h"
 #include "gtk_internal.h"
 #include "sdl_bridge.h"
-#include "windows.h"
 
 namespace tv {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "file_dialog.h"
 #include "gtk_internal.h"
 #include "leak_check.h"
-#include "windows.h"
 
 namespace tv {
 namespace {

@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <set>
 
 #include "event_queue.h"
+#include "events.h"
 #include "gtk_internal.h"
 #include "sdl_bridge.h"
+#include "window_manager.h"
 #include "windows.h"
-#include "x11_frames.h"
 
 namespace tv {
 namespace {
@@ -35,15 +35,14 @@ struct Rect {
   std::int64_t x = 0, y = 0, width = 0, height = 0;
 };
 
-struct WindowState {
+struct DialogWindows {
   std::map<Handle, DialogWindow> dialogs;
-  std::set<Handle> gameWindows;
   // Far above every control id, so the dialogs can tell a window from a control by value alone.
   Handle nextHandle = 0x10000;
   Handle current = 0;
   std::map<std::int64_t, FrameExtents> extentsByStyle;  // the window manager's last answer per style
 };
-WindowState state;
+DialogWindows state;
 
 gpointer handleData(Handle handle) { return reinterpret_cast<gpointer>(static_cast<std::intptr_t>(handle)); }
 Handle handleOf(gpointer data) { return static_cast<Handle>(reinterpret_cast<std::intptr_t>(data)); }
@@ -174,11 +173,10 @@ std::optional<Rect> activeFrame() {
     gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(active)), &frame);
     return Rect{frame.x, frame.y, frame.width, frame.height};
   }
-  for (Handle game : state.gameWindows) {
-    Rect frame;
-    if (sdlWindowActive(game) && sdlWindowFrame(game, frame.x, frame.y, frame.width, frame.height))
-      return frame;
-  }
+  const Handle game = sdlWindowHandle();
+  Rect frame;
+  if (game != 0 && sdlWindowActive(game) && sdlWindowFrame(game, frame.x, frame.y, frame.width, frame.height))
+    return frame;
   return std::nullopt;
 }
 
@@ -196,12 +194,9 @@ void framePosition(std::int64_t style, const std::optional<Rect>& active, std::i
   }
 }
 
-// Motif hints: never minimise or maximise; the window menu and close box only with CloseBox.
+// The frame's boxes as the game window has them, and the fixed size.
 void setFrameHints(GdkWindow* window, std::int64_t width, std::int64_t height, std::int64_t style) {
-  const bool closeBox = style & CloseBox;
-  gdk_window_set_decorations(
-      window, GdkWMDecoration(GDK_DECOR_BORDER | GDK_DECOR_TITLE | (closeBox ? GDK_DECOR_MENU : 0)));
-  gdk_window_set_functions(window, GdkWMFunction(GDK_FUNC_MOVE | (closeBox ? GDK_FUNC_CLOSE : 0)));
+  setFrameStyle(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window), (style & CloseBox) != 0);
   // GTK sets these itself while showing, but the window manager must see them when it is asked
   // for the frame, which is earlier.
   GdkGeometry size{};
@@ -219,7 +214,6 @@ void flushRequests() {
 Handle makeGameWindow(std::int64_t width, std::int64_t height, const std::string& title, std::int64_t style) {
   const Handle handle = state.nextHandle++;
   if (!sdlMakeWindow(handle, width, height, title, style, desktopScale())) return 0;
-  state.gameWindows.insert(handle);
   state.current = handle;
   return handle;
 }
@@ -271,7 +265,7 @@ Handle makeWindow(std::int64_t x, std::int64_t y, std::int64_t width, std::int64
 }
 
 void disposeWindow(Handle window) {
-  if (state.gameWindows.erase(window) != 0) {
+  if (sdlOwnsWindow(window)) {
     sdlDisposeWindow(window);
   } else if (auto it = state.dialogs.find(window); it != state.dialogs.end()) {
     forgetControlsOf(window);
@@ -287,7 +281,7 @@ void disposeWindow(Handle window) {
 }
 
 void focusWindow(Handle window) {
-  if (state.gameWindows.contains(window)) {
+  if (sdlOwnsWindow(window)) {
     sdlFocusWindow(window);
   } else if (auto it = state.dialogs.find(window); it != state.dialogs.end()) {
     gtk_window_present(GTK_WINDOW(it->second.window));
@@ -296,7 +290,7 @@ void focusWindow(Handle window) {
 
 void stopWindows() {
   while (!state.dialogs.empty()) disposeWindow(state.dialogs.begin()->first);
-  while (!state.gameWindows.empty()) disposeWindow(*state.gameWindows.begin());
+  if (const Handle game = sdlWindowHandle(); game != 0) disposeWindow(game);
   state.current = 0;
 }
 

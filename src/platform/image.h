@@ -1,4 +1,4 @@
-// Pictures decoded from files, held as 8-bit RGB images.
+// Pictures decoded from files, held as 8-bit RGB images. Implemented in jpeg_image.cpp.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -21,5 +21,8 @@ std::int64_t heightOfImage(Handle image);
 // Rescales in place with an averaging filter; no change at the current size; false (image kept)
 // when the new size is 0 or cannot be made.
 bool rescaleImage(Handle image, std::int64_t width, std::int64_t height);
+
+// Releases every image.
+void stopImages();
 
 }  // namespace tv

@@ -18,7 +18,6 @@
 #include "platform/jpeg_decode.h"
 #include "platform/large_buffer.h"
 #include "platform/memory_available.h"
-#include "platform/system.h"
 #include "platform/whole_file.h"
 
 namespace tv {

@@ -16,6 +16,9 @@ bool sdlWantsWindow();
 bool sdlMakeWindow(Handle handle, std::int64_t width, std::int64_t height, const std::string& title,
                    std::int64_t style, std::int64_t scale = 1);
 
+// The game window's handle; 0 while there is none. The SDL side is the one record of the game window.
+Handle sdlWindowHandle();
+
 // True when the handle names the SDL game window.
 bool sdlOwnsWindow(Handle handle);
 void sdlDisposeWindow(Handle handle);

@@ -2,8 +2,8 @@
 // handed back to the renderer when the pass ends.
 #include <algorithm>
 
+#include "drawing.h"
 #include "image_pixels.h"
-#include "screen.h"
 #include "sdl_internal.h"
 
 namespace tv {

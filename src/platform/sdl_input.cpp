@@ -3,9 +3,9 @@
 
 #include <array>
 
-#include "screen.h"
+#include "input.h"
+#include "sdl_bridge.h"
 #include "sdl_internal.h"
-#include "windows.h"
 
 namespace tv {
 namespace {
@@ -41,7 +41,7 @@ constexpr SDL_Scancode ScanCodes[] = {
 
 bool pointerInside(Handle window, int& x, int& y) {
   SDL_Window* game = sdl::gameWindow();
-  if (!game || window != sdl::gameWindowHandle()) return false;
+  if (!game || window != sdlWindowHandle()) return false;
   return sdl::pointerInClient(x, y);
 }
 

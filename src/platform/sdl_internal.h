@@ -18,9 +18,6 @@ constexpr int MaxSide = 16384;
 // The game window, or nullptr while there is none.
 SDL_Window* gameWindow();
 
-// The handle the game knows the game window by; 0 while there is none.
-Handle gameWindowHandle();
-
 // Puts back the ordinary pointer over the game window, which shows the busy one from its opening
 // until its first frame is presented or a message is shown over it.
 void endBusyPointer();

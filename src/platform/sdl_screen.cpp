@@ -10,10 +10,11 @@
 #include <new>
 #include <vector>
 
+#include "drawing.h"
 #include "screen.h"
-#include "screen_readback.h"
 #include "sdl_bridge.h"
 #include "sdl_internal.h"
+#include "test_hooks.h"
 
 namespace tv {
 namespace {

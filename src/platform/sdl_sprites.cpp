@@ -12,8 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "screen.h"
 #include "sdl_internal.h"
+#include "sprites.h"
 
 namespace tv {
 namespace {

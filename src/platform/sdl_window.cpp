@@ -8,16 +8,18 @@
 #include <cstring>
 
 #include "event_queue.h"
+#include "events.h"
+#include "input.h"
 #include "screen.h"
 #include "sdl_bridge.h"
 #include "sdl_internal.h"
+#include "window_manager.h"
 #include "windows.h"
-#include "x11_frames.h"
 
 namespace tv {
 namespace {
 
-struct WindowState {
+struct GameWindowState {
   bool videoStarted = false;
   SDL_Window* window = nullptr;
   Handle handle = 0;
@@ -34,46 +36,7 @@ struct WindowState {
   int pointerY = 0;
   Uint64 pointerReadAt = 0;
 };
-WindowState state;
-
-// Bits of the _MOTIF_WM_HINTS property, which window managers read for the frame's boxes.
-constexpr long MotifFunctionsGiven = 1;
-constexpr long MotifDecorationsGiven = 2;
-constexpr long MotifMove = 4;
-constexpr long MotifClose = 32;
-constexpr long MotifBorder = 2;
-constexpr long MotifTitle = 8;
-constexpr long MotifMenu = 16;
-
-// The frame: title always; window menu and close box only with CloseBox; never minimise, maximise
-// or resize.
-void setFrameHints(Display* display, Window window, std::int64_t style) {
-  bool closeBox = (style & CloseBox) != 0;
-  long hints[5] = {MotifFunctionsGiven | MotifDecorationsGiven, MotifMove | (closeBox ? MotifClose : 0),
-                   MotifBorder | MotifTitle | (closeBox ? MotifMenu : 0), 0, 0};
-  Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
-  XChangeProperty(display, window, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char*>(hints),
-                  5);
-}
-
-bool windowManagerGivesFrameExtents(Display* display) {
-  Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
-  Atom wanted = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  bool found = false;
-  if (XGetWindowProperty(display, DefaultRootWindow(display), supported, 0, 4096, False, XA_ATOM, &type,
-                         &format, &count, &after, &data) == Success &&
-      type == XA_ATOM && format == 32) {
-    auto* atoms = reinterpret_cast<Atom*>(data);
-    found = std::find(atoms, atoms + count, wanted) != atoms + count;
-  }
-  if (data) XFree(data);
-  return found;
-}
+GameWindowState state;
 
 int deviceWidth() { return state.width * state.scale; }
 int deviceHeight() { return state.height * state.scale; }
@@ -93,7 +56,7 @@ bool clientOrigin(Display* display, Window window, int& x, int& y) {
 // frame centred, and pushed to 0 on an axis where it is larger than the screen.
 void centreFrame(Display* display, Window window, const SDL_Rect& screen, bool mapped) {
   FrameExtents extents;
-  if (!windowManagerGivesFrameExtents(display) || !waitForFrameExtents(display, window, extents, !mapped)) {
+  if (!waitForFrameExtents(display, window, extents, !mapped)) {
     extents = FrameExtents{};
   }
   long left = centredStart(screen.x, screen.w, deviceWidth() + extents.left + extents.right);
@@ -211,8 +174,6 @@ namespace sdl {
 
 SDL_Window* gameWindow() { return state.window; }
 
-Handle gameWindowHandle() { return state.window ? state.handle : 0; }
-
 void endBusyPointer() {
   if (!state.busyPointer) return;
   SDL_SetCursor(SDL_GetDefaultCursor());
@@ -266,7 +227,7 @@ void stopGraphics() {
   if (!state.videoStarted) return;
   if (state.window) sdlDisposeWindow(state.handle);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  state = WindowState{};
+  state = GameWindowState{};
 }
 
 bool sdlWantsWindow() { return state.videoStarted && !state.window; }
@@ -306,7 +267,7 @@ bool sdlMakeWindow(Handle handle, std::int64_t width, std::int64_t height, const
   SDL_SysWMinfo info;
   bool x11 = x11Info(window, info);
   if (x11) {
-    setFrameHints(info.info.x11.display, info.info.x11.window, style);
+    setFrameStyle(info.info.x11.display, info.info.x11.window, (style & CloseBox) != 0);
     if (centred) centreFrame(info.info.x11.display, info.info.x11.window, screen, false);
     state.connectionFd = ConnectionNumber(info.info.x11.display);
     state.display = info.info.x11.display;
@@ -321,6 +282,8 @@ bool sdlMakeWindow(Handle handle, std::int64_t width, std::int64_t height, const
   SDL_RaiseWindow(window);
   return true;
 }
+
+Handle sdlWindowHandle() { return state.window ? state.handle : 0; }
 
 bool sdlOwnsWindow(Handle handle) { return state.window && handle != 0 && handle == state.handle; }
 

@@ -1,4 +1,5 @@
-// Short sounds from RIFF WAVE files, mixed in the background.
+// Short sounds from RIFF WAVE files, mixed in the background. Implemented in sdl_sound.cpp, with
+// wave_file.cpp reading the files and sound_convert.cpp converting them for the device.
 #pragma once
 #include <string>
 

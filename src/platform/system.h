@@ -1,4 +1,5 @@
 // Process-wide start and stop of the platform, and the one message the player may be shown.
+// Implemented in system.cpp.
 #pragma once
 #include <string>
 
@@ -6,12 +7,6 @@ namespace tv {
 
 // Starts windowing, controls, the file dialog and the image facility; false when no display can be used.
 bool startPlatform();
-
-// Destroys every window still open with its controls (GTK windows and the game window alike).
-void stopWindows();
-
-// Releases every image.
-void stopImages();
 
 // Tells the player what went wrong: on standard error, and in an error dialog when windowing works.
 // Blocks until the dialog is dismissed.

@@ -3,9 +3,10 @@
 
 #include <cassert>
 
+#include "platform/events.h"
+#include "platform/input.h"
 #include "platform/list.h"
 #include "platform/sound.h"
-#include "platform/windows.h"
 #include "play/snap.h"
 #include "shell/game_constants.h"
 #include "shell/game_state.h"

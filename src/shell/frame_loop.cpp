@@ -3,7 +3,9 @@
 
 #include "dialogs/dialogs.h"
 #include "platform/clock.h"
+#include "platform/input.h"
 #include "platform/screen.h"
+#include "platform/sprites.h"
 #include "play/animation.h"
 #include "play/pointer.h"
 #include "shell/game_state.h"

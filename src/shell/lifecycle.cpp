@@ -6,6 +6,9 @@
 
 #include "board/board.h"
 #include "dialogs/dialogs.h"
+#include "platform/file_dialog.h"
+#include "platform/image.h"
+#include "platform/input.h"
 #include "platform/screen.h"
 #include "platform/sound.h"
 #include "platform/system.h"

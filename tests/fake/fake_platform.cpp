@@ -5,11 +5,18 @@
 #include <cstdlib>
 
 #include "platform/clock.h"
+#include "platform/controls.h"
+#include "platform/drawing.h"
 #include "platform/event_queue.h"
+#include "platform/events.h"
+#include "platform/file_dialog.h"
 #include "platform/image.h"
+#include "platform/input.h"
 #include "platform/screen.h"
 #include "platform/sound.h"
+#include "platform/sprites.h"
 #include "platform/system.h"
+#include "platform/test_hooks.h"
 #include "platform/windows.h"
 #include "shell/game_constants.h"
 #include "shell/game_state.h"

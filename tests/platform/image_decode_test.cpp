@@ -10,8 +10,8 @@
 #include <filesystem>
 
 #include "image_test_helpers.h"
+#include "platform/image.h"
 #include "platform/jpeg_decode.h"
-#include "platform/system.h"
 
 namespace tv {
 namespace {

@@ -6,7 +6,12 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/events.h"
+#include "platform/input.h"
+#include "platform/screen.h"
 #include "platform/sdl_internal.h"
+#include "platform/test_hooks.h"
+#include "platform/windows.h"
 #include "screen_test_fixture.h"
 
 namespace tv::test {

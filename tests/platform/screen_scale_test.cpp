@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/events.h"
 #include "platform/sdl_internal.h"
 #include "screen_test_fixture.h"
 

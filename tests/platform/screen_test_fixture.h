@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/drawing.h"
 #include "platform/event_queue.h"
 #include "platform/screen.h"
-#include "platform/screen_readback.h"
 #include "platform/sdl_bridge.h"
+#include "platform/sprites.h"
+#include "platform/test_hooks.h"
 #include "platform/windows.h"
 
 namespace tv::test {

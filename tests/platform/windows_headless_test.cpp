@@ -6,7 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/controls.h"
 #include "platform/event_queue.h"
+#include "platform/events.h"
+#include "platform/file_dialog.h"
 #include "platform/sdl_bridge.h"
 #include "platform/system.h"
 #include "platform/windows.h"

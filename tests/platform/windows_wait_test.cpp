@@ -14,6 +14,8 @@
 #include <utility>
 
 #include "platform/event_queue.h"
+#include "platform/events.h"
+#include "platform/input.h"
 #include "platform/screen.h"
 #include "platform/sdl_internal.h"
 #include "platform/system.h"

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/screen.h"
+#include "platform/drawing.h"
+#include "platform/image.h"
+#include "platform/sprites.h"
 #include "test_board.h"
 
 namespace tv {

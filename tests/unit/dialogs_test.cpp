@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/controls.h"
+#include "platform/events.h"
 #include "platform/windows.h"
 #include "test_board.h"
 

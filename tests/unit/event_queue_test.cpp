@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/windows.h"
+#include "platform/events.h"
 
 namespace tv {
 namespace {

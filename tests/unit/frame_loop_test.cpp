@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/events.h"
+#include "platform/input.h"
+#include "platform/screen.h"
+#include "platform/sprites.h"
 #include "platform/windows.h"
 #include "test_board.h"
 

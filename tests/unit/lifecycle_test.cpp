@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/events.h"
+#include "platform/file_dialog.h"
+#include "platform/image.h"
+#include "platform/input.h"
+#include "platform/screen.h"
+#include "platform/system.h"
 #include "platform/windows.h"
 #include "test_board.h"
 

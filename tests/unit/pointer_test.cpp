@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/windows.h"
+#include "platform/events.h"
+#include "platform/input.h"
 #include "test_board.h"
 
 namespace tv {

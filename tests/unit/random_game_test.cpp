@@ -6,7 +6,8 @@
 #include <set>
 
 #include "board/board.h"
-#include "platform/windows.h"
+#include "platform/events.h"
+#include "platform/input.h"
 #include "play/animation.h"
 #include "play/pointer.h"
 #include "test_board.h"

@@ -1,4 +1,5 @@
-// The window manager's frame around the program's X11 windows; used only inside the platform layer.
+// What the program tells and asks the window manager about its X11 windows' frames, for the GTK
+// dialogs and the SDL game window alike; used only inside the platform layer.
 #pragma once
 #include <X11/Xlib.h>
 
@@ -9,11 +10,16 @@ struct FrameExtents {
   long left = 0, right = 0, top = 0, bottom = 0;
 };
 
+// Motif hints for the frame: title and border always, window menu and close box only with closeBox;
+// moving allowed, never minimise, maximise or resize.
+void setFrameStyle(Display* display, Window window, bool closeBox);
+
 // The frame the window manager has given the window (_NET_FRAME_EXTENTS); false when it has not said.
 bool readFrameExtents(Display* display, Window window, FrameExtents& extents);
 
 // Waits at most half a second for the window's frame, first asking the window manager for it
-// (_NET_REQUEST_FRAME_EXTENTS) when askFirst: that works before the window is shown.
+// (_NET_REQUEST_FRAME_EXTENTS) when askFirst: that works before the window is shown. False at once
+// when the window manager does not give frame sizes at all.
 bool waitForFrameExtents(Display* display, Window window, FrameExtents& extents, bool askFirst);
 
 // Where an outer frame of outerSize starts when centred on one axis of the screen: halves rounded

@@ -1,0 +1,34 @@
+// The program's one event queue: what the windows and controls report, fetched one at a time.
+// Implemented in gtk_events.cpp (the fetch) over event_queue.cpp (the queue's rules).
+#pragma once
+#include <cstdint>
+
+namespace tv {
+
+// Event kinds returned by nextEvent.
+enum EventKind : std::int64_t {
+  NoEvent = 0,
+  ControlEvent = 13100,
+  RightRelease = 13111,
+  LeftRelease = 13112,
+  CloseRequest = 13116,
+  // Kinds the game never acts on; each still uses up the fetch that returned it.
+  WindowRedrawn = 13001,
+  WindowMoved = 13003,
+  WindowResized = 13004,
+  WindowActivated = 13006,
+  WindowDeactivated = 13007,
+  LeftDoubleClick = 13113,
+  // Returned when a call only handled a system message and queued nothing for the game.
+  SystemMessage = 1,
+};
+
+// Returns the oldest queued event, or takes at most one system message (waiting up to timeoutMs) and
+// returns SystemMessage, or NoEvent when nothing arrived.
+std::int64_t nextEvent(std::int64_t timeoutMs);
+
+// The control id (ControlEvent) or window handle (CloseRequest, WindowMoved) of the last event taken
+// from the queue; 0 for other kinds; unchanged by calls that took no event.
+std::int64_t eventControl();
+
+}  // namespace tv
