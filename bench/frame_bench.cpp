@@ -1,161 +1,273 @@
-// One frame of the board on the real screen: clear, background, every tile turned with its loose
-// frame, a hover shade and a selection frame, then present; and a bare clear-and-present frame.
-// Runs on SDL's offscreen driver, or on the display named by DISPLAY when it is set.
+// The cost of a frame of the real board (buildBoard, drawBoard, presentFrame) beside its floor from
+// the same run: a bare loop on the same renderer that clears a 1024 x 768 target, copies it to the
+// window and presents. Each figure is processor time per frame of this process (the renderer's
+// threads included) plus, when the display is an X server on this machine, that server's own time.
+//   rest      nothing moves; the pointer is outside the board
+//   slide     two tiles slide toward each other's cells, with their selection frames and a hover shade
+//   turn      one tile turns between quarter turns, with its hover shade
+// Boards are cut from a photograph of tools/fetch_photos.sh when there is one (else a generated
+// picture), at difficulties 2, 4, 6 and 11; the 5120 x 100 panorama at difficulty 11 also reports its
+// longest frame. Run under Xvfb for the figures of a machine without a graphics card; without
+// DISPLAY it runs on SDL's offscreen driver and counts only this process.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
-#include <vector>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 
-#include "platform/drawing.h"
+#include "board/board.h"
+#include "platform/image.h"
 #include "platform/screen.h"
 #include "platform/sdl_bridge.h"
-#include "platform/sprites.h"
+#include "platform/sdl_internal.h"
 #include "platform/windows.h"
+#include "shell/frame_loop.h"
+#include "shell/game_state.h"
+#include "support/fixture_files.h"
+#include "support/jpeg_writer.h"
 
-namespace tv {
 namespace {
 
-constexpr Handle BenchWindow = 9001;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
-struct BoardShape {
-  std::int64_t columns, rows, tileSize;
+fs::path cacheHome() {
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) return xdg;
+  if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".cache";
+  return fs::temp_directory_path();
+}
+
+std::string smoothPicture(int width, int height, const std::string& name) {
+  tv::test::JpegFixture f;
+  f.width = width;
+  f.height = height;
+  f.pixels.resize(static_cast<std::size_t>(width) * height * 3);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      std::uint8_t* p = &f.pixels[(static_cast<std::size_t>(y) * width + x) * 3];
+      p[0] = static_cast<std::uint8_t>(x * 255 / width);
+      p[1] = static_cast<std::uint8_t>(y * 255 / height);
+      p[2] = static_cast<std::uint8_t>(128 + 100 * std::sin((x + y) * 0.01));
+    }
+  return tv::test::writeFile(tv::test::scratchPath(name), tv::test::encodeJpeg(f));
+}
+
+// A landscape photograph when tools/fetch_photos.sh has fetched them.
+std::string boardPicture() {
+  const char* dir = std::getenv("TILVARA_PHOTOS");
+  const fs::path photo =
+      fs::path(dir && *dir ? fs::path(dir) : cacheHome() / "tilvara-photos") / "nature_Wood.jpg";
+  std::error_code error;
+  if (fs::exists(photo, error)) return photo.string();
+  static const std::string made = smoothPicture(1600, 1200, "frame_board.jpg");
+  return made;
+}
+
+// The X server's pid when DISPLAY names a local server we can find in /proc; 0 otherwise.
+pid_t findXServer() {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || display[0] != ':') return 0;
+  const std::string wanted = std::string(display).substr(0, std::string(display).find('.'));
+  DIR* proc = opendir("/proc");
+  if (!proc) return 0;
+  pid_t found = 0;
+  while (dirent* entry = readdir(proc)) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+    if (pid <= 0) continue;
+    std::ifstream in("/proc/" + std::string(entry->d_name) + "/cmdline", std::ios::binary);
+    std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
+    const std::string program = cmdline.substr(0, cmdline.find(' '));
+    if ((program.find("Xvfb") != std::string::npos || program.find("Xorg") != std::string::npos) &&
+        (cmdline + " ").find(" " + wanted + " ") != std::string::npos) {
+      found = pid;
+      break;
+    }
+  }
+  closedir(proc);
+  return found;
+}
+
+double processSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string skip;
+  for (int i = 0; i < 11; ++i) fields >> skip;  // state .. cmajflt
+  double user = 0, system = 0;
+  fields >> user >> system;
+  return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// This process's processor time (all threads) plus the X server's.
+struct CpuMeter {
+  pid_t server = findXServer();
+  double start = now();
+  double now() const {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9 + (server ? processSeconds(server) : 0.0);
+  }
+  double elapsed() const { return now() - start; }
 };
 
-struct Board {
-  std::int64_t screenX = 0, screenY = 0, gridX = 0, gridY = 0, tileSize = 0;
-  std::int64_t columns = 0, rows = 0;
-  std::vector<Handle> sprites;
-  std::vector<float> angles;
-  Handle looseFrame = 0, hoverShade = 0, selectionFrame = 0;
-};
-
-bool screenReady() {
-  static bool ready = [] {
-    if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    return startGraphics() &&
-           sdlMakeWindow(BenchWindow, 1024, 768, "Frame bench", CloseBox | CentreOnScreen) &&
-           attachScreen(BenchWindow, 0, 0, 1024, 768);
-  }();
-  return ready;
+// The calling thread's processor time: the game's own drawing, without the renderer's threads.
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
 }
 
-Handle outlinedSquare(std::int64_t size, Colour colour, std::initializer_list<std::int64_t> insets) {
-  Handle sprite = newSprite(size, size);
-  if (beginDrawing(sprite)) {
-    setDrawOutlined(true);
-    for (std::int64_t inset : insets) drawBox(inset, inset, size - 2 * inset, size - 2 * inset, colour);
-    endDrawing();
+constexpr tv::Handle BenchWindow = 9001;
+constexpr int Frames = 150;
+
+bool screenUp() {
+  if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  return tv::startGraphics() &&
+         tv::sdlMakeWindow(BenchWindow, 1024, 768, "Frame bench", tv::CloseBox | tv::CentreOnScreen) &&
+         tv::attachScreen(BenchWindow, 0, 0, 1024, 768);
+}
+
+void screenDown() {
+  tv::stopScreen();
+  tv::sdlDisposeWindow(BenchWindow);
+  tv::stopGraphics();
+  tv::stopImages();
+}
+
+// Processor time per frame of the bare loop: clear a target, copy it to the window, present.
+double floorPerFrame() {
+  SDL_Renderer* renderer = tv::sdl::screenRenderer();
+  SDL_Texture* target =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 1024, 768);
+  SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);
+  auto frame = [&] {
+    SDL_SetRenderTarget(renderer, target);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_RenderCopy(renderer, target, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+  };
+  for (int i = 0; i < 10; ++i) frame();
+  CpuMeter meter;
+  for (int i = 0; i < Frames; ++i) frame();
+  const double perFrame = meter.elapsed() / Frames;
+  SDL_DestroyTexture(target);
+  tv::fillScreen(tv::Black);  // the screen's own target again
+  return perFrame;
+}
+
+enum class Motion { Rest, Slide, Turn };
+
+// Sets the board up for frame i of the motion, as play would leave it.
+void pose(Motion motion, int i) {
+  tv::Tile& last = tv::game.tiles.back();
+  tv::Tile& before = *std::prev(tv::game.tiles.end(), 2);
+  tv::game.hoverCol = motion == Motion::Rest ? -1 : last.col;
+  tv::game.hoverRow = motion == Motion::Rest ? -1 : last.row;
+  if (motion == Motion::Slide) {
+    const std::int64_t step = (i * 4) % (tv::game.tileSize + 1);
+    last.state = before.state = tv::Selected;
+    last.offsetX = step;
+    before.offsetX = -step;
+  } else if (motion == Motion::Turn) {
+    last.angle = (i * 3) % 90;
   }
-  return sprite;
 }
 
-// Cuts the tiles from a striped picture in the back buffer, as the board build does.
-Board buildBoard(const BoardShape& shape) {
-  Board board;
-  board.tileSize = shape.tileSize;
-  board.columns = shape.columns;
-  board.rows = shape.rows;
-  std::int64_t width = std::min<std::int64_t>(1024, shape.columns * shape.tileSize + 2);
-  std::int64_t height = std::min<std::int64_t>(768, shape.rows * shape.tileSize + 2);
-  board.gridX = (width - shape.columns * shape.tileSize) / 2;
-  board.gridY = (height - shape.rows * shape.tileSize) / 2;
-  board.screenX = (1024 - width) / 2;
-  board.screenY = (768 - height) / 2;
-  fillScreen(Black);
-  if (beginDrawing(BackBuffer)) {
-    for (std::int64_t x = 0; x < width; x += 8) drawBox(x, 0, 8, height, 0x102030 + x * 0x000103);
-    for (std::int64_t y = 0; y < height; y += 16) drawBox(0, y, width, 2, 0x4080C0 + y);
-    endDrawing();
-  }
-  for (std::int64_t c = 0; c < shape.columns; ++c)
-    for (std::int64_t r = 0; r < shape.rows; ++r) {
-      board.sprites.push_back(copyToSprite(NewSprite, board.gridX + c * shape.tileSize,
-                                           board.gridY + r * shape.tileSize, shape.tileSize, shape.tileSize));
-      board.angles.push_back(static_cast<float>(90 * ((c + r) % 4)));
-    }
-  copyToSprite(0, 0, 0, width, height);
-  board.selectionFrame = outlinedSquare(shape.tileSize, Red, {0, 1, 3});
-  board.hoverShade = newSprite(shape.tileSize, shape.tileSize);
-  setSpriteKeyColour(board.hoverShade, Red);
-  board.looseFrame = outlinedSquare(shape.tileSize, White, {0});
-  return board;
-}
-
-void drawFrame(const Board& board, std::int64_t hovered) {
-  fillScreen(Black);
-  drawSprite(0, board.screenX, board.screenY);
-  std::int64_t i = 0;
-  for (std::int64_t c = 0; c < board.columns; ++c)
-    for (std::int64_t r = 0; r < board.rows; ++r, ++i) {
-      std::int64_t x = board.screenX + board.gridX + c * board.tileSize;
-      std::int64_t y = board.screenY + board.gridY + r * board.tileSize;
-      setSpriteAngle(board.sprites[i], board.angles[i]);
-      drawSprite(board.sprites[i], x, y);
-      setSpriteAngle(board.looseFrame, board.angles[i]);
-      drawSpriteKeyed(board.looseFrame, x, y, 90);
-      if (i == hovered) {
-        setSpriteAngle(board.hoverShade, board.angles[i]);
-        drawSpriteKeyed(board.hoverShade, x, y, 100);
-        drawSpriteKeyed(board.selectionFrame, x, y, 255);
-      }
-    }
-  presentFrame();
-}
-
-void reportLongestFrame(benchmark::State& state, double longest) {
-  state.counters["longest_ms"] = benchmark::Counter(longest * 1000, benchmark::Counter::kAvgThreads);
-}
-
-void BM_BoardFrame(benchmark::State& state) {
-  static const BoardShape shapes[] = {{14, 11, 69}, {11, 19, 39}, {1024, 20, 1}};
-  if (!screenReady()) {
+void BM_Frame(benchmark::State& state, Motion motion, std::string picture) {
+  tv::resetGameState();
+  tv::game.difficulty = state.range(0);
+  tv::game.autoSnap = 1;
+  if (!screenUp()) {
+    screenDown();
     state.SkipWithError("no screen");
     return;
   }
-  Board board = buildBoard(shapes[state.range(0)]);
-  std::int64_t tiles = static_cast<std::int64_t>(board.sprites.size());
-  std::int64_t frame = 0;
-  double longest = 0;
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    drawFrame(board, (frame++ * 7) % tiles);
-    longest =
-        std::max(longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  state.SetLabel(std::to_string(tiles) + " tiles");
-  reportLongestFrame(state, longest);
-  stopScreen();
-  attachScreen(BenchWindow, 0, 0, 1024, 768);  // the next board starts with no sprites
-}
-BENCHMARK(BM_BoardFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BoardFrame)
-    ->Name("BM_BoardFrame_process_cpu")
-    ->DenseRange(0, 2)
-    ->MeasureProcessCPUTime()
-    ->Unit(benchmark::kMillisecond);
-
-void BM_ClearAndPresent(benchmark::State& state) {
-  if (!screenReady()) {
-    state.SkipWithError("no screen");
+  if (const std::string refusal = tv::buildBoard(picture); !refusal.empty()) {
+    screenDown();
+    state.SkipWithError(refusal.c_str());
     return;
   }
-  double longest = 0;
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    fillScreen(Black);
-    presentFrame();
-    longest =
-        std::max(longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  if (motion == Motion::Slide) {
+    // Two neighbours in one row slide toward each other.
+    tv::Tile& last = tv::game.tiles.back();
+    tv::Tile& before = *std::prev(tv::game.tiles.end(), 2);
+    before.col = last.col + 1 <= tv::game.maxCol ? last.col + 1 : last.col - 1;
+    before.row = last.row;
   }
-  reportLongestFrame(state, longest);
+  double floorBest = 1e9, frameBest = 1e9, drawBest = 1e9, longest = 0;
+  for (auto _ : state) {
+    floorBest = std::min(floorBest, floorPerFrame());
+    for (int i = 0; i < 10; ++i) {
+      pose(motion, i);
+      tv::drawBoard();
+      tv::presentFrame();
+    }
+    CpuMeter meter;
+    double drawing = 0;
+    for (int i = 0; i < Frames; ++i) {
+      const auto start = Clock::now();
+      const double threadStart = threadSeconds();
+      pose(motion, i);
+      tv::drawBoard();
+      drawing += threadSeconds() - threadStart;
+      tv::presentFrame();
+      longest = std::max(longest, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    drawBest = std::min(drawBest, drawing / Frames);
+    frameBest = std::min(frameBest, meter.elapsed() / Frames);
+    state.SetIterationTime(frameBest);
+  }
+  state.counters["floor_ms"] = floorBest * 1000;
+  state.counters["frame_ms"] = frameBest * 1000;
+  state.counters["frame_x"] = frameBest / floorBest;
+  state.counters["draw_ms"] = drawBest * 1000;
+  state.counters["longest_ms"] = longest * 1000;
+  state.counters["xserver"] = CpuMeter{}.server != 0;
+  state.counters["composed"] = tv::sdl::composing();
+  state.SetLabel(std::to_string(tv::game.tiles.size()) + " tiles");
+  screenDown();
 }
-BENCHMARK(BM_ClearAndPresent)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ClearAndPresent)
-    ->Name("BM_ClearAndPresent_process_cpu")
-    ->MeasureProcessCPUTime()
-    ->Unit(benchmark::kMillisecond);
+
+const bool registered = [] {
+  for (auto [name, motion] : {std::pair{"rest", Motion::Rest}, std::pair{"slide", Motion::Slide},
+                              std::pair{"turn", Motion::Turn}}) {
+    benchmark::RegisterBenchmark(
+        (std::string("BM_Frame/") + name).c_str(),
+        [motion](benchmark::State& state) { BM_Frame(state, motion, boardPicture()); })
+        ->ArgName("difficulty")
+        ->Arg(2)
+        ->Arg(4)
+        ->Arg(6)
+        ->Arg(11)
+        ->Iterations(3)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RegisterBenchmark("BM_Frame/panorama_5120x100",
+                               [](benchmark::State& state) {
+                                 static const std::string panorama = smoothPicture(5120, 100, "panorama.jpg");
+                                 BM_Frame(state, Motion::Rest, panorama);
+                               })
+      ->Arg(11)
+      ->Iterations(2)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+  return true;
+}();
 
 }  // namespace
-}  // namespace tv

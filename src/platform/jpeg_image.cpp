@@ -1,5 +1,5 @@
 // Images on libjpeg-turbo: reading a picture file, decoding it upright into RGB, and averaging
-// rescales with stb_image_resize. Every image lives in one file-local table under its handle.
+// rescales (image_rescale.cpp). Every image lives in one file-local table under its handle.
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -11,13 +11,12 @@
 #include <jerror.h>
 // clang-format on
 
-#define STB_IMAGE_RESIZE_IMPLEMENTATION
-#include <stb_image_resize.h>
-
 #include "platform/exif_orientation.h"
 #include "platform/image.h"
 #include "platform/image_pixels.h"
+#include "platform/image_rescale.h"
 #include "platform/jpeg_decode.h"
+#include "platform/large_buffer.h"
 #include "platform/memory_available.h"
 #include "platform/whole_file.h"
 
@@ -250,6 +249,7 @@ bool runDecoder(DecoderRun& run, const std::uint8_t* bytes, std::size_t size) {
     run.failure = Failure::OutOfMemory;
     return false;
   }
+  preferHugePages(run.pixels, static_cast<std::size_t>(width * height * 3));
   // Rows of an upright RGB picture are decoded straight into place; others go through a batch of
   // rows in libjpeg's own memory, released with the decompressor.
   const int orientation = run.orientation;
@@ -425,18 +425,7 @@ bool rescaleImage(Handle image, std::int64_t width, std::int64_t height) {
   std::unique_ptr<std::uint8_t[]> pixels(new (std::nothrow)
                                              std::uint8_t[static_cast<std::size_t>(width * height * 3)]);
   if (!pixels) return false;
-  // Shrinking averages the source pixels each new pixel covers (box); enlarging blends the nearest
-  // two (triangle), so no new pixel is a bare copy of its nearest source pixel. Values are averaged
-  // as stored, without gamma decoding.
-  auto filterFor = [](std::int64_t from, std::int64_t to) {
-    return to > from ? STBIR_FILTER_TRIANGLE : STBIR_FILTER_BOX;
-  };
-  int done = stbir_resize(found->pixels.get(), static_cast<int>(found->width),
-                          static_cast<int>(found->height), static_cast<int>(found->width * 3), pixels.get(),
-                          static_cast<int>(width), static_cast<int>(height), static_cast<int>(width * 3),
-                          STBIR_TYPE_UINT8, 3, STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP,
-                          STBIR_EDGE_CLAMP, filterFor(found->width, width), filterFor(found->height, height),
-                          STBIR_COLORSPACE_LINEAR, nullptr);
+  const bool done = rescaleRgb(found->pixels.get(), found->width, found->height, pixels.get(), width, height);
   if (!done) return false;
   found->width = width;
   found->height = height;

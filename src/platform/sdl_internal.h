@@ -40,6 +40,10 @@ SDL_Renderer* screenRenderer();
 std::int64_t screenWidth();
 std::int64_t screenHeight();
 
+// True when frames are composed on the CPU in backBufferPixels(), shown at presenting; sprites then
+// draw there themselves and need no textures.
+bool composing();
+
 // Queues one textured quad into the back buffer; consecutive quads of one texture are drawn together.
 void drawQuad(SDL_Texture* texture, const SDL_Vertex (&corners)[4]);
 
@@ -49,6 +53,10 @@ void flushQuads();
 // The back buffer as 0xAARRGGBB rows of screenWidth() pixels, read back from the renderer when it
 // was drawn into since the last read; nullptr without a screen. Writers call backBufferWritten.
 std::uint32_t* backBufferPixels();
+
+// The same, for a writer that is about to cover the rectangle whole: a fill still pending is then
+// written only around it.
+std::uint32_t* backBufferPixelsAround(const SDL_Rect& covered);
 
 // Puts the pixels of backBufferPixels() into the renderer's back buffer.
 void backBufferWritten();

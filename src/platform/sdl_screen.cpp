@@ -1,7 +1,11 @@
 // The 2D screen on SDL's renderer: an off-screen back buffer, batched sprite quads, presenting,
-// and a CPU copy of the back buffer for cutting sprites and drawing boxes and pictures.
+// and a CPU copy of the back buffer for cutting sprites and drawing boxes and pictures. When the
+// renderer rasterises in software anyway, frames are composed in that CPU copy instead and handed
+// to the renderer once, at presenting: its general-purpose triangles cost several times more than
+// the few rectangles and quarter turns a board needs.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -28,6 +32,12 @@ struct ScreenState {
   // The back buffer's pixels as last read back or drawn on the CPU; valid until the next GPU draw.
   std::vector<std::uint32_t> copy;
   bool copyValid = false;
+
+  // Frames are composed in `copy`, which then always holds the back buffer.
+  bool composing = false;
+  // A fill not yet written: the first draw after it fills only around the rectangle it covers.
+  bool fillPending = false;
+  std::uint32_t fillPixel = 0;
 };
 ScreenState screen;
 
@@ -50,6 +60,24 @@ SDL_Renderer* makeRenderer(SDL_Window* window) {
   return renderer;
 }
 
+// Mesa's software rasterisers (llvmpipe, softpipe, swrast) and SDL's own software renderer. A
+// render driver chosen by hint is used as it is, so the GPU path can be run on any machine.
+bool rasterisesInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  if (std::strcmp(info.name, "software") == 0) return true;
+  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
+  if (!name) return false;
+  const char* text = reinterpret_cast<const char*>(name);
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+    if (std::strstr(text, software)) return true;
+  }
+  return false;
+}
+
 void showBackBuffer() {
   SDL_SetRenderTarget(screen.renderer, nullptr);
   SDL_SetRenderDrawColor(screen.renderer, 0, 0, 0, 255);
@@ -67,6 +95,7 @@ namespace sdl {
 SDL_Renderer* screenRenderer() { return screen.renderer; }
 std::int64_t screenWidth() { return screen.place.w; }
 std::int64_t screenHeight() { return screen.place.h; }
+bool composing() { return screen.composing; }
 
 void drawQuad(SDL_Texture* texture, const SDL_Vertex (&corners)[4]) {
   if (texture != screen.batchTexture) {
@@ -90,9 +119,32 @@ void flushQuads() {
   screen.batchTexture = nullptr;
 }
 
+std::uint32_t* backBufferPixelsAround(const SDL_Rect& covered) {
+  if (!screen.renderer) return nullptr;
+  if (screen.fillPending) {
+    screen.fillPending = false;
+    const int width = screen.place.w;
+    SDL_Rect whole{0, 0, width, screen.place.h};
+    SDL_Rect keep{0, 0, 0, 0};
+    if (!SDL_IntersectRect(&covered, &whole, &keep)) keep = {0, 0, 0, 0};
+    std::uint32_t* pixels = screen.copy.data();
+    for (int y = 0; y < screen.place.h; ++y) {
+      std::uint32_t* row = pixels + static_cast<std::size_t>(y) * width;
+      if (y < keep.y || y >= keep.y + keep.h) {
+        std::fill(row, row + width, screen.fillPixel);
+      } else {
+        std::fill(row, row + keep.x, screen.fillPixel);
+        std::fill(row + keep.x + keep.w, row + width, screen.fillPixel);
+      }
+    }
+  }
+  return backBufferPixels();
+}
+
 std::uint32_t* backBufferPixels() {
   if (!screen.renderer) return nullptr;
-  if (!screen.copyValid) {
+  if (screen.fillPending) return backBufferPixelsAround({0, 0, 0, 0});
+  if (!screen.copyValid && !screen.composing) {
     flushQuads();
     if (SDL_RenderReadPixels(screen.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, screen.copy.data(),
                              screen.place.w * 4) != 0) {
@@ -104,7 +156,7 @@ std::uint32_t* backBufferPixels() {
 }
 
 void backBufferWritten() {
-  if (!screen.renderer || !screen.copyValid) return;
+  if (!screen.renderer || !screen.copyValid || screen.composing) return;
   flushQuads();
   SDL_UpdateTexture(screen.backBuffer, nullptr, screen.copy.data(), screen.place.w * 4);
 }
@@ -138,12 +190,18 @@ bool attachScreen(Handle window, std::int64_t x, std::int64_t y, std::int64_t wi
   }
   SDL_SetTextureBlendMode(backBuffer, SDL_BLENDMODE_NONE);
   SDL_SetTextureScaleMode(backBuffer, SDL_ScaleModeNearest);  // whole-pixel blocks at a desktop scale
+  screen.composing = rasterisesInSoftware(renderer);
+  screen.copyValid = screen.composing;
   screen.renderer = renderer;
   screen.backBuffer = backBuffer;
   screen.place = {static_cast<int>(x), static_cast<int>(y), static_cast<int>(width),
                   static_cast<int>(height)};
   SDL_SetRenderTarget(renderer, backBuffer);
   fillScreen(Black);
+  // The window shows black at once rather than whatever lay there, and a software rasteriser
+  // compiles its copy to the window now, not in the first frame of the board.
+  if (screen.composing) SDL_UpdateTexture(backBuffer, nullptr, sdl::backBufferPixels(), screen.place.w * 4);
+  showBackBuffer();
   return true;
 }
 
@@ -161,6 +219,13 @@ void stopScreen() {
 
 void fillScreen(Colour colour) {
   if (!screen.renderer) return;
+  if (screen.composing) {
+    const auto pixel = static_cast<std::uint32_t>(0xFF000000u | ((colour & 0xFF) << 16) | (colour & 0xFF00) |
+                                                  ((colour >> 16) & 0xFF));
+    screen.fillPending = true;
+    screen.fillPixel = pixel;
+    return;
+  }
   sdl::flushQuads();
   SDL_SetRenderDrawColor(screen.renderer, colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF, 255);
   SDL_RenderClear(screen.renderer);
@@ -169,6 +234,8 @@ void fillScreen(Colour colour) {
 
 std::int64_t presentFrame() {
   if (!screen.renderer) return 0;
+  if (screen.composing)
+    SDL_UpdateTexture(screen.backBuffer, nullptr, sdl::backBufferPixels(), screen.place.w * 4);
   sdl::flushQuads();
   showBackBuffer();
   sdl::endBusyPointer();
@@ -183,10 +250,19 @@ bool readBackBuffer(std::int64_t x, std::int64_t y, std::int64_t width, std::int
   }
   sdl::flushQuads();
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * height));
-  SDL_Rect rect{static_cast<int>(x), static_cast<int>(y), static_cast<int>(width), static_cast<int>(height)};
-  if (SDL_RenderReadPixels(screen.renderer, &rect, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
-                           static_cast<int>(width) * 4) != 0) {
-    return false;
+  if (screen.composing) {
+    const std::uint32_t* copy = sdl::backBufferPixels();
+    for (std::int64_t row = 0; row < height; ++row) {
+      const std::uint32_t* from = copy + (y + row) * screen.place.w + x;
+      std::copy(from, from + width, pixels.begin() + row * width);
+    }
+  } else {
+    SDL_Rect rect{static_cast<int>(x), static_cast<int>(y), static_cast<int>(width),
+                  static_cast<int>(height)};
+    if (SDL_RenderReadPixels(screen.renderer, &rect, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                             static_cast<int>(width) * 4) != 0) {
+      return false;
+    }
   }
   colours.resize(pixels.size());
   for (std::size_t i = 0; i < pixels.size(); ++i) {

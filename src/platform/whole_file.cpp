@@ -10,6 +10,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/large_buffer.h"
+
 namespace tv {
 namespace {
 
@@ -52,6 +54,7 @@ WholeFile readWholeFile(const std::string& path, std::int64_t maxBytes) {
   std::size_t capacity = sizeKnown ? static_cast<std::size_t>(info.st_size) : std::size_t{64} << 10;
   file.bytes.reset(new (std::nothrow) std::uint8_t[capacity]);
   if (!file.bytes) return failed(FileProblem::NoMemory);
+  preferHugePages(file.bytes.get(), capacity);
   for (;;) {
     if (file.size == capacity) {
       if (sizeKnown) break;

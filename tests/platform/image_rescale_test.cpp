@@ -1,6 +1,10 @@
 // Rescaling averages, never copies the nearest pixel, and leaves the image alone when it fails.
+#include "platform/image_rescale.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "image_test_helpers.h"
@@ -92,6 +96,66 @@ INSTANTIATE_TEST_SUITE_P(Table, RescaleFailures,
                                            FailingSize{"ZeroHeight", 10, 0}, FailingSize{"Negative", -4, 10},
                                            FailingSize{"MorePixelsThanTheLimit", 100000, 100000},
                                            FailingSize{"ProductWouldOverflow", INT64_MAX / 2, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct AgainstFloat {
+  const char* name;
+  std::string picture;  // a sample picture of the game, or "" for grain of the given size
+  std::int64_t width, height, newWidth, newHeight;
+};
+
+void PrintTo(const AgainstFloat& c, std::ostream* out) { *out << c.name; }
+
+class RescaleAgainstFloat : public ::testing::TestWithParam<AgainstFloat> {};
+
+// Hard edges and fine grain are where a wrong weight or a lost carry would show.
+std::vector<std::uint8_t> grain(std::int64_t width, std::int64_t height) {
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height * 3));
+  std::uint32_t state = 7;
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    state = state * 1664525u + 1013904223u;
+    const std::int64_t x = static_cast<std::int64_t>(i / 3) % width;
+    pixels[i] = x % 7 == 0 ? 255 : static_cast<std::uint8_t>(state >> 24);
+  }
+  return pixels;
+}
+
+// The integer area average stays within 1 per channel of the float filters the game used before.
+TEST_P(RescaleAgainstFloat, StaysWithinOnePerChannel) {
+  const AgainstFloat& c = GetParam();
+  std::int64_t width = c.width, height = c.height;
+  std::vector<std::uint8_t> source;
+  if (c.picture.empty()) {
+    source = grain(width, height);
+  } else {
+    Handle image = decodeImage(std::string(TILVARA_SOURCE_DIR) + "/pictures/" + c.picture);
+    ASSERT_NE(image, 0);
+    const std::uint8_t* pixels = imagePixels(image, width, height);
+    source.assign(pixels, pixels + width * height * 3);
+  }
+  std::vector<std::uint8_t> fast(static_cast<std::size_t>(c.newWidth * c.newHeight * 3));
+  std::vector<std::uint8_t> reference(fast.size());
+  ASSERT_TRUE(rescaleRgb(source.data(), width, height, fast.data(), c.newWidth, c.newHeight));
+  ASSERT_TRUE(rescaleRgbFloat(source.data(), width, height, reference.data(), c.newWidth, c.newHeight));
+  int worst = 0;
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < fast.size(); ++i) {
+    const int difference = std::abs(fast[i] - reference[i]);
+    worst = std::max(worst, difference);
+    differing += difference != 0;
+  }
+  EXPECT_LE(worst, 1);
+  EXPECT_LT(differing, fast.size() / 100 + 1) << "off by one in more than 1 % of the channels";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RescaleAgainstFloat,
+                         ::testing::Values(AgainstFloat{"ValleyToTheScreen", "valley.jpg", 0, 0, 1024, 768},
+                                           AgainstFloat{"RosetteToAThird", "rosette.jpg", 0, 0, 533, 400},
+                                           AgainstFloat{"GrainByOddFactors", "", 1001, 777, 333, 259},
+                                           AgainstFloat{"GrainPanorama", "", 5120, 100, 1024, 20},
+                                           AgainstFloat{"GrainToOneColumn", "", 640, 480, 1, 480},
+                                           AgainstFloat{"GrainOneSideKept", "", 300, 200, 300, 150},
+                                           AgainstFloat{"GrainEnlarged", "", 40, 30, 1024, 768}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RescaleImage, AHandleThatIsNoImageFails) { EXPECT_FALSE(rescaleImage(0, 10, 10)); }

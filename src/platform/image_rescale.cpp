@@ -1,0 +1,199 @@
+// Rescaling 8-bit RGB pictures. Shrinking, which every photograph's fit to the screen is, uses exact
+// area weights: rows first, summed in integers as they stream past, then columns on the few summed
+// rows in single precision, red, green and blue side by side in one vector; so the large source is
+// read once, in order. Enlarging stays with stb_image_resize's triangle filter.
+#include "platform/image_rescale.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#define STB_IMAGE_RESIZE_IMPLEMENTATION
+#include <stb_image_resize.h>
+
+namespace tv {
+namespace {
+
+// Where one new pixel's box falls along an axis of `size` source cells shrunk to `newSize`. Lengths
+// are counted in units of 1/newSize of a source cell, so that every weight is a whole number: a
+// source cell is newSize units long, a new pixel's box `size` units. The box covers cells first to
+// last, the first and the last possibly in part; the cells between are covered whole.
+struct Span {
+  std::int64_t first = 0;
+  std::int64_t last = 0;
+  std::uint32_t firstWeight = 0;
+  std::uint32_t lastWeight = 0;
+};
+
+std::vector<Span> spansOf(std::int64_t size, std::int64_t newSize) {
+  std::vector<Span> spans(static_cast<std::size_t>(newSize));
+  for (std::int64_t j = 0; j < newSize; ++j) {
+    const std::int64_t begin = j * size;
+    const std::int64_t end = begin + size;
+    Span& span = spans[static_cast<std::size_t>(j)];
+    span.first = begin / newSize;
+    span.last = (end - 1) / newSize;
+    if (span.first == span.last) {
+      span.firstWeight = static_cast<std::uint32_t>(size);
+    } else {
+      span.firstWeight = static_cast<std::uint32_t>((span.first + 1) * newSize - begin);
+      span.lastWeight = static_cast<std::uint32_t>(end - span.last * newSize);
+    }
+  }
+  return spans;
+}
+
+// The same boxes as taps of one fixed count for every new pixel, the unused ones weighing 0: a
+// loop of fixed length runs without the branch mispredictions of boxes of changing length.
+struct Taps {
+  std::int64_t count = 1;
+  std::vector<std::int64_t> first;  // per new pixel, its first source cell
+  std::vector<float> weights;       // count per new pixel
+};
+
+Taps tapsOf(std::int64_t size, std::int64_t newSize) {
+  const std::vector<Span> spans = spansOf(size, newSize);
+  Taps taps;
+  for (const Span& span : spans) taps.count = std::max(taps.count, span.last - span.first + 1);
+  taps.first.resize(spans.size());
+  taps.weights.assign(spans.size() * static_cast<std::size_t>(taps.count), 0);
+  for (std::size_t j = 0; j < spans.size(); ++j) {
+    const Span& span = spans[j];
+    float* w = taps.weights.data() + j * static_cast<std::size_t>(taps.count);
+    taps.first[j] = span.first;
+    w[0] = static_cast<float>(span.firstWeight);
+    for (std::int64_t t = 1; t < span.last - span.first; ++t) w[t] = static_cast<float>(newSize);
+    if (span.last > span.first) w[span.last - span.first] = static_cast<float>(span.lastWeight);
+  }
+  return taps;
+}
+
+// The whole rows of a new row's box, rows first to end - 1, summed column by column. Sixteen bits
+// hold up to 257 rows of 255, which covers any fit of a picture to the screen, at half the work.
+template <typename Sum>
+void sumRows(Sum* __restrict sums, const std::uint8_t* from, std::int64_t rowBytes, std::int64_t first,
+             std::int64_t end) {
+  if (first >= end) return;
+  const std::uint8_t* __restrict row = from + first * rowBytes;
+  for (std::int64_t k = 0; k < rowBytes; ++k) sums[k] = row[k];
+  for (std::int64_t y = first + 1; y < end; ++y) {
+    row = from + y * rowBytes;
+    for (std::int64_t k = 0; k < rowBytes; ++k) sums[k] = static_cast<Sum>(sums[k] + row[k]);
+  }
+}
+
+// The weighted sum of a new row: the whole rows times their full weight, plus the two part rows.
+// Weights of 16 bits let the vectoriser use 16-bit multiplies with 32-bit results.
+template <typename Sum, typename Weight>
+void weighRows(float* __restrict weighed, const Sum* __restrict sums, bool anyWhole,
+               const std::uint8_t* __restrict first, const std::uint8_t* __restrict last, Weight fullWeight,
+               Weight firstWeight, Weight lastWeight, std::int64_t count) {
+  if (anyWhole) {
+    for (std::int64_t k = 0; k < count; ++k)
+      weighed[k] =
+          static_cast<float>(static_cast<std::int32_t>(static_cast<std::uint32_t>(sums[k] * fullWeight) +
+                                                       static_cast<std::uint32_t>(first[k] * firstWeight) +
+                                                       static_cast<std::uint32_t>(last[k] * lastWeight)));
+  } else {
+    for (std::int64_t k = 0; k < count; ++k)
+      weighed[k] =
+          static_cast<float>(static_cast<std::int32_t>(static_cast<std::uint32_t>(first[k] * firstWeight) +
+                                                       static_cast<std::uint32_t>(last[k] * lastWeight)));
+  }
+}
+
+template <typename Sum>
+void shrink(const std::uint8_t* from, std::int64_t width, std::int64_t height, std::uint8_t* to,
+            std::int64_t newWidth, std::int64_t newHeight, const std::vector<Span>& rows, Sum* sums,
+            float* weighed) {
+  const Taps columns = tapsOf(width, newWidth);
+  const std::int64_t rowBytes = width * 3;
+  // Every new pixel's weights add up to height x width; its value is the weighted sum over that.
+  using Lanes = float __attribute__((vector_size(16)));
+  const float inverse = 1.0f / (static_cast<float>(width) * static_cast<float>(height));
+
+  for (std::int64_t r = 0; r < newHeight; ++r) {
+    const Span& span = rows[static_cast<std::size_t>(r)];
+    sumRows(sums, from, rowBytes, span.first + 1, span.last);
+    const bool anyWhole = span.last > span.first + 1;
+    const std::uint8_t* firstRow = from + span.first * rowBytes;
+    const std::uint8_t* lastRow = from + span.last * rowBytes;
+    if (newHeight <= UINT16_MAX && span.firstWeight <= UINT16_MAX) {
+      weighRows(weighed, sums, anyWhole, firstRow, lastRow, static_cast<std::uint16_t>(newHeight),
+                static_cast<std::uint16_t>(span.firstWeight), static_cast<std::uint16_t>(span.lastWeight),
+                rowBytes);
+    } else {
+      weighRows(weighed, sums, anyWhole, firstRow, lastRow, static_cast<std::uint32_t>(newHeight),
+                span.firstWeight, span.lastWeight, rowBytes);
+    }
+
+    std::uint8_t* out = to + r * newWidth * 3;
+    // Red, green and blue of one source column go through the four lanes together (the fourth,
+    // the next column's red, is ignored).
+    for (std::int64_t j = 0; j < newWidth; ++j) {
+      const float* p = weighed + columns.first[static_cast<std::size_t>(j)] * 3;
+      const float* w = columns.weights.data() + j * columns.count;
+      Lanes sum = {0, 0, 0, 0};
+      for (std::int64_t t = 0; t < columns.count; ++t, p += 3) {
+        Lanes column;
+        std::memcpy(&column, p, sizeof column);
+        sum += column * w[t];
+      }
+      sum = sum * inverse + 0.5f;
+      *out++ = static_cast<std::uint8_t>(sum[0]);
+      *out++ = static_cast<std::uint8_t>(sum[1]);
+      *out++ = static_cast<std::uint8_t>(sum[2]);
+    }
+  }
+}
+
+}  // namespace
+
+bool rescaleRgbFloat(const std::uint8_t* from, std::int64_t width, std::int64_t height, std::uint8_t* to,
+                     std::int64_t newWidth, std::int64_t newHeight) {
+  if (width <= 0 || height <= 0 || newWidth <= 0 || newHeight <= 0) return false;
+  // Values are averaged as stored, without gamma decoding.
+  auto filterFor = [](std::int64_t size, std::int64_t newSize) {
+    return newSize > size ? STBIR_FILTER_TRIANGLE : STBIR_FILTER_BOX;
+  };
+  return stbir_resize(from, static_cast<int>(width), static_cast<int>(height), static_cast<int>(width * 3),
+                      to, static_cast<int>(newWidth), static_cast<int>(newHeight),
+                      static_cast<int>(newWidth * 3), STBIR_TYPE_UINT8, 3, STBIR_ALPHA_CHANNEL_NONE, 0,
+                      STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP, filterFor(width, newWidth),
+                      filterFor(height, newHeight), STBIR_COLORSPACE_LINEAR, nullptr) != 0;
+}
+
+bool rescaleRgb(const std::uint8_t* from, std::int64_t width, std::int64_t height, std::uint8_t* to,
+                std::int64_t newWidth, std::int64_t newHeight) {
+  if (width <= 0 || height <= 0 || newWidth <= 0 || newHeight <= 0) return false;
+  // A column's weighed sum, at most 255 x height, must stay within a signed 32-bit integer.
+  const bool shrinks = newWidth <= width && newHeight <= height;
+  const bool fits = height < (std::int64_t{1} << 23);
+  if (!shrinks || !fits) return rescaleRgbFloat(from, width, height, to, newWidth, newHeight);
+  if (width * height == 1) {
+    std::copy(from, from + 3, to);
+    return true;
+  }
+  const std::vector<Span> rows = spansOf(height, newHeight);
+  std::int64_t mostWhole = 0;
+  for (const Span& span : rows) mostWhole = std::max(mostWhole, span.last - span.first - 1);
+  const std::size_t count = static_cast<std::size_t>(width * 3);
+  // The weighed row is followed by zeros that the last new pixels' unused taps read.
+  const std::size_t padding = static_cast<std::size_t>(width / newWidth + 2) * 3;
+  std::unique_ptr<float[]> weighed(new (std::nothrow) float[count + padding]());
+  if (!weighed) return false;
+  if (mostWhole <= 257) {
+    std::unique_ptr<std::uint16_t[]> sums(new (std::nothrow) std::uint16_t[count]);
+    if (!sums) return false;
+    shrink(from, width, height, to, newWidth, newHeight, rows, sums.get(), weighed.get());
+  } else {
+    std::unique_ptr<std::uint32_t[]> sums(new (std::nothrow) std::uint32_t[count]);
+    if (!sums) return false;
+    shrink(from, width, height, to, newWidth, newHeight, rows, sums.get(), weighed.get());
+  }
+  return true;
+}
+
+}  // namespace tv
