@@ -39,6 +39,13 @@ class Board:
         return cx + x, cy + y
 
 
+def loudest_after_click(tap, board, cell, button=1):
+    """The loudest sample the game played for one click on the cell."""
+    mark = tap.mark()
+    board.click(cell, button)
+    return tap.loudest_since(mark)
+
+
 def test_without_a_sound_device_the_game_plays_silently():
     devices = [
         ("unknown driver", {"SDL_AUDIODRIVER": "nosuchdriver"}),
@@ -71,9 +78,7 @@ def test_without_the_sounds_folder_every_sound_is_silent():
         tap.wait_flowing()
         board = Board(desk, game, geom)
         for what, cell, button in (("pick", (0, 0), 1), ("swap", (1, 0), 1), ("turn", (1, 1), 3)):
-            mark = tap.mark()
-            board.click(cell, button)
-            loudest = tap.loudest_since(mark)
+            loudest = loudest_after_click(tap, board, cell, button)
             check(loudest == 0, f"the {what} was heard (sample {loudest}) without a SOUNDS folder")
             board.settle()
         escape_ends_with_zero(desk, game)
@@ -92,21 +97,15 @@ def test_a_missing_and_a_damaged_sound_silence_only_themselves():
         tap.wait_flowing()
         board = Board(desk, game, geom)
 
-        mark = tap.mark()
-        board.click((0, 0))
-        loudest = tap.loudest_since(mark)
+        loudest = loudest_after_click(tap, board, (0, 0))
         check(loudest == 0, f"a pick was heard (sample {loudest}) with click.wav missing")
 
-        mark = tap.mark()
-        board.click((0, 0), button=3)
-        loudest = tap.loudest_since(mark)
+        loudest = loudest_after_click(tap, board, (0, 0), button=3)
         check(loudest == 0, f"a turn was heard (sample {loudest}) with woosh.wav damaged")
         board.settle()
 
         board.click((0, 0))
-        mark = tap.mark()
-        board.click((1, 0))
-        loudest = tap.loudest_since(mark)
+        loudest = loudest_after_click(tap, board, (1, 0))
         check(loudest >= AUDIBLE, f"the swap sound was not heard (loudest sample {loudest})")
         board.settle()
         escape_ends_with_zero(desk, game)
@@ -129,17 +128,11 @@ def test_sounds_beyond_the_limits_stay_silent_and_the_rest_play():
         tap.wait_flowing()
         board = Board(desk, game, geom)
 
-        mark = tap.mark()
-        board.click((0, 0))
-        check(tap.loudest_since(mark) == 0, "the refused click sound was heard")
-        mark = tap.mark()
-        board.click((1, 0))
-        loudest = tap.loudest_since(mark)
+        check(loudest_after_click(tap, board, (0, 0)) == 0, "the refused click sound was heard")
+        loudest = loudest_after_click(tap, board, (1, 0))
         check(loudest >= AUDIBLE, f"the swap sound was not heard (loudest sample {loudest})")
         board.settle()
-        mark = tap.mark()
-        board.click((1, 1), button=3)
-        check(tap.loudest_since(mark) == 0, "the refused turn sound was heard")
+        check(loudest_after_click(tap, board, (1, 1), button=3) == 0, "the refused turn sound was heard")
         board.settle()
         escape_ends_with_zero(desk, game)
 
