@@ -100,7 +100,10 @@ class GameDriver:
         return dialog
 
     def choose_file(self, path):
-        """Types path into the file dialog's location box and confirms it, as a person would."""
+        """Pastes path into the file dialog's location box and confirms it. Typed key by key, GTK's
+        completion of each folder name, loaded in the background, races the keys on a loaded
+        machine; a paste puts the whole path in at once."""
+        self.put_on_clipboard(path)
         dialog = self.file_dialog()
         before = self.window_shot(dialog.wid)
         self.key("ctrl+l")
@@ -109,9 +112,9 @@ class GameDriver:
         except TestFailure:
             pass  # the box may have been open already
         before = self.wait_drawn(dialog.wid, "the location box")
-        self.type_text(path)
-        self.wait_changed(dialog.wid, before, "the typed path to show")
-        self.wait_drawn(dialog.wid, "the typed path")
+        self.key("ctrl+v")
+        self.wait_changed(dialog.wid, before, "the pasted path to show")
+        self.wait_drawn(dialog.wid, "the pasted path")
         self.key("Return")
         wait_until(lambda: self.find_window(FILE_DIALOG_TITLE) is None or not self.game_running(),
                    "the file dialog to accept the path")

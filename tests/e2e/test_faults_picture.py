@@ -178,22 +178,6 @@ def test_scan_bomb_is_refused_within_seconds():
         expect_refusal(desk, picture, r"scans go over it more than 24 times")
 
 
-def paste_path(desk, path):
-    """Pastes a path of thousands of characters into the file dialog's location box and confirms
-    it. Typed key by key, GTK's completion of each folder name races the keys on a loaded machine."""
-    with open(desk.path("clipboard.txt"), "w") as f:
-        f.write(path)
-    desk.start(["xclip", "-selection", "clipboard", "-loops", "10", desk.path("clipboard.txt")])
-    dialog = desk.file_dialog()
-    desk.key("ctrl+l")
-    before = desk.wait_drawn(dialog.wid, "the location box")
-    desk.key("ctrl+v")
-    desk.wait_changed(dialog.wid, before, "the pasted path to show")
-    desk.wait_drawn(dialog.wid, "the pasted path")
-    desk.key("Return")
-    desk.difficulty_dialog()
-
-
 def test_refusal_of_a_very_long_path_fits_the_screen():
     """A path of about 4,000 characters, no spaces to break at, and an unsupported kind of JPEG."""
     with Desktop("long-path-dialog") as desk:
@@ -210,7 +194,7 @@ def test_refusal_of_a_very_long_path_fits_the_screen():
             f.seek(0)
             f.write(data)
         start_game(desk)
-        paste_path(desk, picture)
+        desk.choose_file(picture)
         desk.choose_difficulty(4)
         dialog = wait_message_dialog(desk)
         desk.wait_drawn(dialog.wid, "the error dialog")

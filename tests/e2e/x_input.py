@@ -20,8 +20,16 @@ class XInput:
     def key_up(self, key):
         self.run("xdotool", "keyup", key)
 
-    def type_text(self, text):
-        self.run("xdotool", "type", "--delay", "20", text)
+    def put_on_clipboard(self, text):
+        """Makes an xclip of this session own the clipboard with text, and waits until a paste
+        would get it. It is stopped with the session."""
+        name = f"clipboard-{len(self.procs)}.txt"
+        with open(self.path(name), "w") as f:
+            f.write(text)
+        self.start(["xclip", "-quiet", "-selection", "clipboard", self.path(name)])
+        wait_until(lambda: self.run("xclip", "-o", "-selection", "clipboard",
+                                    check_rc=False) == text,
+                   "the clipboard to hold the text", timeout=10)
 
     def move(self, x, y):
         self.run("xdotool", "mousemove", str(x), str(y))
