@@ -8,7 +8,6 @@
 #include "platform/drawing.h"
 #include "platform/image.h"
 #include "platform/sprites.h"
-#include "shell/arithmetic.h"
 #include "shell/game_constants.h"
 #include "shell/game_state.h"
 
@@ -22,20 +21,22 @@ using Refusal = std::string;
 
 // Steps 1 to 3: load, then scale until one side reaches the screen's edge. Pictures of extreme
 // shape, whose other side would round to nothing, are refused before any scaling is tried.
+// The decoder is told the fitted size, so that it shrinks the picture as it decodes.
 Refusal loadAndFit(const std::string& path) {
-  game.picture = decodeImage(path);
+  game.picture = decodeImage(path, screenFitSize);
   if (game.picture == 0) return lastImageError();
   const std::int64_t w = widthOfImage(game.picture);
   const std::int64_t h = heightOfImage(game.picture);
   if (w <= 0 || h <= 0) return "the picture has no pixels.";
 
-  const std::int64_t t = roundHalfEven(static_cast<double>(ScreenWidth) * floatQuotient(h, w));
-  if (t > ScreenHeight) {
-    if (roundHalfEven(static_cast<double>(ScreenHeight) * floatQuotient(w, h)) == 0)
-      return "the picture is too tall and narrow to fit the screen.";
+  std::int64_t fittedWidth = 0;
+  std::int64_t fittedHeight = 0;
+  screenFitSize(w, h, fittedWidth, fittedHeight);
+  if (fitsByHeight(w, h)) {
+    if (fittedWidth == 0) return "the picture is too tall and narrow to fit the screen.";
     resizeKeepingAspect(game.picture, 0, ScreenHeight);
   } else {
-    if (t == 0) return "the picture is too wide and flat to fit the screen.";
+    if (fittedHeight == 0) return "the picture is too wide and flat to fit the screen.";
     resizeKeepingAspect(game.picture, ScreenWidth, 0);
   }
   return {};

@@ -11,6 +11,14 @@ namespace tv {
 // the picture cannot become one (a sentence for the player), leaving the board unfinished.
 [[nodiscard]] std::string buildBoard(const std::string& path);
 
+// True when a width x height picture is too tall for the screen's full width, so that its height
+// is the side fitted to the screen.
+bool fitsByHeight(std::int64_t width, std::int64_t height);
+
+// The size a width x height picture takes on the screen: one side at the screen's edge, the other
+// following the aspect ratio as resizeKeepingAspect computes it (0 when it rounds to nothing).
+void screenFitSize(std::int64_t width, std::int64_t height, std::int64_t& fittedWidth, std::int64_t& fittedHeight);
+
 // Rescales image so that the one side given as 0 follows the current aspect ratio.
 void resizeKeepingAspect(Handle image, std::int64_t width, std::int64_t height);
 

@@ -7,9 +7,15 @@
 
 namespace tv {
 
+// Given a picture's width and height, the size the caller will rescale it to next.
+using NextSize = void (*)(std::int64_t width, std::int64_t height, std::int64_t& newWidth, std::int64_t& newHeight);
+
 // Decodes a JPEG file (recognised by its content) at full size, upright as its EXIF tag says;
-// 0 when it cannot be read or decoded, or is too large to hold.
-Handle decodeImage(const std::string& path);
+// 0 when it cannot be read or decoded, or is too large to hold. With nextSize, a shrink to the size
+// it gives is made while the picture decodes, so that the rescale to that size that follows costs
+// nothing and the full picture is never held; should anything else be asked of the image, its full
+// pixels are decoded again from the file, which is kept until then.
+Handle decodeImage(const std::string& path, NextSize nextSize = nullptr);
 
 // Why the last decodeImage gave 0, in words for the player.
 std::string lastImageError();

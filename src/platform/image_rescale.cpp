@@ -72,16 +72,18 @@ Taps tapsOf(std::int64_t size, std::int64_t newSize) {
 
 // The whole rows of a new row's box, rows first to end - 1, summed column by column. Sixteen bits
 // hold up to 257 rows of 255, which covers any fit of a picture to the screen, at half the work.
-template <typename Sum>
-void sumRows(Sum* __restrict sums, const std::uint8_t* from, std::int64_t rowBytes, std::int64_t first,
-             std::int64_t end) {
-  if (first >= end) return;
-  const std::uint8_t* __restrict row = from + first * rowBytes;
+template <typename Sum, typename RowAt>
+bool sumRows(Sum* __restrict sums, RowAt& rowAt, std::int64_t rowBytes, std::int64_t first, std::int64_t end) {
+  if (first >= end) return true;
+  const std::uint8_t* __restrict row = rowAt(first);
+  if (row == nullptr) return false;
   for (std::int64_t k = 0; k < rowBytes; ++k) sums[k] = row[k];
   for (std::int64_t y = first + 1; y < end; ++y) {
-    row = from + y * rowBytes;
+    row = rowAt(y);
+    if (row == nullptr) return false;
     for (std::int64_t k = 0; k < rowBytes; ++k) sums[k] = static_cast<Sum>(sums[k] + row[k]);
   }
+  return true;
 }
 
 // The weighted sum of a new row: the whole rows times their full weight, plus the two part rows.
@@ -104,10 +106,11 @@ void weighRows(float* __restrict weighed, const Sum* __restrict sums, bool anyWh
   }
 }
 
-template <typename Sum>
-void shrink(const std::uint8_t* from, std::int64_t width, std::int64_t height, std::uint8_t* to,
-            std::int64_t newWidth, std::int64_t newHeight, const std::vector<Span>& rows, Sum* sums,
-            float* weighed) {
+// Rows are asked of rowAt box by box: the whole rows of a box, then its first and last row, so the
+// rows asked for never reach back further than the current box.
+template <typename Sum, typename RowAt>
+bool shrink(RowAt& rowAt, std::int64_t width, std::int64_t height, std::uint8_t* to, std::int64_t newWidth,
+            std::int64_t newHeight, const std::vector<Span>& rows, Sum* sums, float* weighed) {
   const Taps columns = tapsOf(width, newWidth);
   const std::int64_t rowBytes = width * 3;
   // Every new pixel's weights add up to height x width; its value is the weighted sum over that.
@@ -116,10 +119,11 @@ void shrink(const std::uint8_t* from, std::int64_t width, std::int64_t height, s
 
   for (std::int64_t r = 0; r < newHeight; ++r) {
     const Span& span = rows[static_cast<std::size_t>(r)];
-    sumRows(sums, from, rowBytes, span.first + 1, span.last);
+    if (!sumRows(sums, rowAt, rowBytes, span.first + 1, span.last)) return false;
     const bool anyWhole = span.last > span.first + 1;
-    const std::uint8_t* firstRow = from + span.first * rowBytes;
-    const std::uint8_t* lastRow = from + span.last * rowBytes;
+    const std::uint8_t* firstRow = rowAt(span.first);
+    const std::uint8_t* lastRow = rowAt(span.last);
+    if (firstRow == nullptr || lastRow == nullptr) return false;
     if (newHeight <= UINT16_MAX && span.firstWeight <= UINT16_MAX) {
       weighRows(weighed, sums, anyWhole, firstRow, lastRow, static_cast<std::uint16_t>(newHeight),
                 static_cast<std::uint16_t>(span.firstWeight), static_cast<std::uint16_t>(span.lastWeight),
@@ -147,6 +151,33 @@ void shrink(const std::uint8_t* from, std::int64_t width, std::int64_t height, s
       *out++ = static_cast<std::uint8_t>(sum[2]);
     }
   }
+  return true;
+}
+
+// The integer shrink for rows from any source; the caller has checked shrinksFast.
+template <typename RowAt>
+bool shrinkRows(RowAt& rowAt, std::int64_t width, std::int64_t height, std::uint8_t* to, std::int64_t newWidth,
+                std::int64_t newHeight) {
+  if (width * height == 1) {
+    const std::uint8_t* only = rowAt(0);
+    if (only == nullptr) return false;
+    std::copy(only, only + 3, to);
+    return true;
+  }
+  const std::vector<Span> rows = spansOf(height, newHeight);
+  std::int64_t mostWhole = 0;
+  for (const Span& span : rows) mostWhole = std::max(mostWhole, span.last - span.first - 1);
+  const std::size_t count = static_cast<std::size_t>(width * 3);
+  // The weighed row is followed by zeros that the last new pixels' unused taps read.
+  const std::size_t padding = static_cast<std::size_t>(width / newWidth + 2) * 3;
+  std::unique_ptr<float[]> weighed(new (std::nothrow) float[count + padding]());
+  if (!weighed) return false;
+  if (mostWhole <= 257) {
+    std::unique_ptr<std::uint16_t[]> sums(new (std::nothrow) std::uint16_t[count]);
+    return sums && shrink(rowAt, width, height, to, newWidth, newHeight, rows, sums.get(), weighed.get());
+  }
+  std::unique_ptr<std::uint32_t[]> sums(new (std::nothrow) std::uint32_t[count]);
+  return sums && shrink(rowAt, width, height, to, newWidth, newHeight, rows, sums.get(), weighed.get());
 }
 
 }  // namespace
@@ -165,35 +196,32 @@ bool rescaleRgbFloat(const std::uint8_t* from, std::int64_t width, std::int64_t 
                       filterFor(height, newHeight), STBIR_COLORSPACE_LINEAR, nullptr) != 0;
 }
 
+bool shrinksFast(std::int64_t width, std::int64_t height, std::int64_t newWidth, std::int64_t newHeight) {
+  // A column's weighed sum, at most 255 x height, must stay within a signed 32-bit integer.
+  return newWidth > 0 && newHeight > 0 && newWidth <= width && newHeight <= height &&
+         height < (std::int64_t{1} << 23);
+}
+
+std::int64_t shrinkRowWindow(std::int64_t height, std::int64_t newHeight) {
+  std::int64_t most = 1;
+  for (const Span& span : spansOf(height, newHeight)) most = std::max(most, span.last - span.first + 1);
+  return most;
+}
+
 bool rescaleRgb(const std::uint8_t* from, std::int64_t width, std::int64_t height, std::uint8_t* to,
                 std::int64_t newWidth, std::int64_t newHeight) {
   if (width <= 0 || height <= 0 || newWidth <= 0 || newHeight <= 0) return false;
-  // A column's weighed sum, at most 255 x height, must stay within a signed 32-bit integer.
-  const bool shrinks = newWidth <= width && newHeight <= height;
-  const bool fits = height < (std::int64_t{1} << 23);
-  if (!shrinks || !fits) return rescaleRgbFloat(from, width, height, to, newWidth, newHeight);
-  if (width * height == 1) {
-    std::copy(from, from + 3, to);
-    return true;
-  }
-  const std::vector<Span> rows = spansOf(height, newHeight);
-  std::int64_t mostWhole = 0;
-  for (const Span& span : rows) mostWhole = std::max(mostWhole, span.last - span.first - 1);
-  const std::size_t count = static_cast<std::size_t>(width * 3);
-  // The weighed row is followed by zeros that the last new pixels' unused taps read.
-  const std::size_t padding = static_cast<std::size_t>(width / newWidth + 2) * 3;
-  std::unique_ptr<float[]> weighed(new (std::nothrow) float[count + padding]());
-  if (!weighed) return false;
-  if (mostWhole <= 257) {
-    std::unique_ptr<std::uint16_t[]> sums(new (std::nothrow) std::uint16_t[count]);
-    if (!sums) return false;
-    shrink(from, width, height, to, newWidth, newHeight, rows, sums.get(), weighed.get());
-  } else {
-    std::unique_ptr<std::uint32_t[]> sums(new (std::nothrow) std::uint32_t[count]);
-    if (!sums) return false;
-    shrink(from, width, height, to, newWidth, newHeight, rows, sums.get(), weighed.get());
-  }
-  return true;
+  if (!shrinksFast(width, height, newWidth, newHeight))
+    return rescaleRgbFloat(from, width, height, to, newWidth, newHeight);
+  const std::int64_t rowBytes = width * 3;
+  auto rowAt = [from, rowBytes](std::int64_t y) { return from + y * rowBytes; };
+  return shrinkRows(rowAt, width, height, to, newWidth, newHeight);
+}
+
+bool shrinkRgbRows(const RowSource& rows, std::int64_t width, std::int64_t height, std::uint8_t* to,
+                   std::int64_t newWidth, std::int64_t newHeight) {
+  if (width <= 0 || height <= 0 || !shrinksFast(width, height, newWidth, newHeight)) return false;
+  return shrinkRows(rows, width, height, to, newWidth, newHeight);
 }
 
 }  // namespace tv

@@ -12,6 +12,7 @@
 // clang-format on
 
 #include "platform/exif_orientation.h"
+#include "platform/image_rescale.h"
 #include "platform/jpeg_decode.h"
 #include "platform/large_buffer.h"
 
@@ -22,7 +23,7 @@ namespace {
 // the process, keeping the message, and whose warnings and traces go nowhere.
 struct JumpingErrorManager {
   jpeg_error_mgr base;
-  std::jmp_buf jump;
+  std::jmp_buf* jump;  // where the fatal exit lands: the decoder's, or a row reader's while it reads
   char message[JMSG_LENGTH_MAX];
 };
 
@@ -63,12 +64,20 @@ struct DecoderRun {
   std::int64_t width = 0;
   std::int64_t height = 0;
   std::uint8_t* pixels = nullptr;  // width * height RGB triples, upright
+  // A shrink made while decoding instead of the full picture: its size, its pixels, and the rows
+  // it still needs, kept in a ring of window rows.
+  const ShrinkChoice* choose = nullptr;
+  std::int64_t shrunkWidth = 0;
+  std::int64_t shrunkHeight = 0;
+  std::uint8_t* shrunk = nullptr;
+  std::uint8_t* ring = nullptr;
+  std::int64_t window = 0;
 };
 
 [[noreturn]] void jumpOut(j_common_ptr cinfo) {
   auto* errors = reinterpret_cast<JumpingErrorManager*>(cinfo->err);
   (*cinfo->err->format_message)(cinfo, errors->message);
-  std::longjmp(errors->jump, 1);
+  std::longjmp(*errors->jump, 1);
 }
 
 void discardMessage(j_common_ptr, int) {}
@@ -96,12 +105,11 @@ void checkScans(j_common_ptr common) {
   (*common->err->error_exit)(common);
 }
 
-// What decoding the file will take, from its header: the RGB output, and for a progressive or
+// What decoding the file will take, from its header: the output, and for a progressive or
 // multi-scan file the coefficients of the whole picture, which libjpeg keeps until the last scan,
 // and an allowance for libjpeg's rows and tables and for fitting the picture to the screen.
-std::int64_t decodeMemoryNeeded(const jpeg_decompress_struct& cinfo) {
+std::int64_t decodeMemoryNeeded(const jpeg_decompress_struct& cinfo, std::int64_t output) {
   constexpr std::int64_t Allowance = std::int64_t{32} << 20;
-  const std::int64_t output = std::int64_t{cinfo.output_width} * cinfo.output_height * 3;
   std::int64_t coefficients = 0;
   std::int64_t rows = 0;
   const bool multiScan = cinfo.progressive_mode || cinfo.comps_in_scan < cinfo.num_components;
@@ -172,6 +180,80 @@ void placeRows(const JSAMPARRAY rows, int count, std::int64_t firstY, int compon
       placePixel(rows[r] + x * components, components, pixels + (places[r].first + x * places[r].step) * 3);
 }
 
+// Why libjpeg's fatal exit ended the decode.
+Failure failureAfterJump(const DecoderRun& run) {
+  const int code = run.errors.base.msg_code;
+  if (run.scans.excess != ScanExcess::None) return Failure::TooManyScans;
+  if (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE) return Failure::OutOfMemory;
+  if (unsupportedKind(run.errors.base) != nullptr) return Failure::Unsupported;
+  return Failure::Damaged;
+}
+
+// Decodes rows into the ring up to row y and gives row y: the row source of a shrink made while
+// decoding. libjpeg's errors land here, in a frame of plain data, so that the shrink above returns
+// through its own frames instead of being jumped over.
+const std::uint8_t* ringRow(DecoderRun& run, JSAMPROW staging, std::int64_t y) {
+  jpeg_decompress_struct& cinfo = run.cinfo;
+  std::jmp_buf* const outer = run.errors.jump;
+  std::jmp_buf here;
+  run.errors.jump = &here;
+  if (setjmp(here) != 0) {
+    run.errors.jump = outer;
+    run.failure = failureAfterJump(run);
+    return nullptr;
+  }
+  const std::int64_t rowBytes = run.width * 3;
+  const bool cmyk = cinfo.output_components == 4;
+  while (cinfo.output_scanline <= y && run.failure == Failure::None) {
+    std::uint8_t* slot = run.ring + (cinfo.output_scanline % run.window) * rowBytes;
+    JSAMPROW row = cmyk ? staging : slot;
+    if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) run.failure = Failure::Damaged;
+    if (cmyk)
+      for (std::int64_t x = 0; x < run.width; ++x) placePixel(staging + x * 4, 4, slot + x * 3);
+  }
+  run.errors.jump = outer;
+  if (run.failure != Failure::None) return nullptr;
+  return run.ring + (y % run.window) * rowBytes;
+}
+
+// The size to shrink to while decoding, when the caller asked for one that the fast shrink makes
+// from the picture as stored (an upright picture, which is what nearly every photograph is).
+void chooseShrink(DecoderRun& run) {
+  if (run.choose == nullptr || !*run.choose || run.orientation != 1) return;
+  std::int64_t newWidth = 0, newHeight = 0;
+  (*run.choose)(run.width, run.height, newWidth, newHeight);
+  const bool smaller = newWidth < run.width || newHeight < run.height;
+  if (!smaller || !shrinksFast(run.width, run.height, newWidth, newHeight)) return;
+  run.shrunkWidth = newWidth;
+  run.shrunkHeight = newHeight;
+  run.window = shrinkRowWindow(run.height, newHeight);
+}
+
+// Decodes the picture straight into its shrink, the rows passing through the ring.
+bool shrinkWhileDecoding(DecoderRun& run) {
+  jpeg_decompress_struct& cinfo = run.cinfo;
+  run.shrunk = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(run.shrunkWidth * run.shrunkHeight * 3)];
+  run.ring = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(run.window * run.width * 3)];
+  if (run.shrunk == nullptr || run.ring == nullptr) {
+    run.failure = Failure::OutOfMemory;
+    return false;
+  }
+  JSAMPROW staging = nullptr;
+  if (cinfo.output_components == 4)
+    staging = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                         static_cast<JDIMENSION>(run.width * 4), 1)[0];
+  jpeg_start_decompress(&cinfo);
+  const RowSource rows = [&run, staging](std::int64_t y) { return ringRow(run, staging, y); };
+  if (!shrinkRgbRows(rows, run.width, run.height, run.shrunk, run.shrunkWidth, run.shrunkHeight)) {
+    if (run.failure == Failure::None) run.failure = Failure::OutOfMemory;
+    return false;
+  }
+  // Every row has been read by now; a file whose rows were all read ends as usual.
+  if (ringRow(run, staging, run.height - 1) == nullptr) return false;
+  jpeg_finish_decompress(&cinfo);
+  return true;
+}
+
 // The libjpeg part of a decode. Only plain data lives in this frame, as libjpeg's errors leave it
 // by longjmp; run.failure tells why it returned false.
 bool runDecoder(DecoderRun& run, const std::uint8_t* bytes, std::size_t size) {
@@ -180,16 +262,10 @@ bool runDecoder(DecoderRun& run, const std::uint8_t* bytes, std::size_t size) {
   run.errors.base.error_exit = jumpOut;
   run.errors.base.emit_message = discardMessage;
   run.errors.base.output_message = discardOutput;
-  if (setjmp(run.errors.jump) != 0) {
-    const int code = run.errors.base.msg_code;
-    if (run.scans.excess != ScanExcess::None)
-      run.failure = Failure::TooManyScans;
-    else if (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE)
-      run.failure = Failure::OutOfMemory;
-    else if (unsupportedKind(run.errors.base) != nullptr)
-      run.failure = Failure::Unsupported;
-    else
-      run.failure = Failure::Damaged;
+  std::jmp_buf here;
+  run.errors.jump = &here;
+  if (setjmp(here) != 0) {
+    run.failure = failureAfterJump(run);
     return false;
   }
   jpeg_create_decompress(&cinfo);
@@ -227,15 +303,21 @@ bool runDecoder(DecoderRun& run, const std::uint8_t* bytes, std::size_t size) {
   const int components = cinfo.output_components;
   run.width = width;
   run.height = height;
+  chooseShrink(run);
+  const std::int64_t output = run.shrunkWidth > 0
+                                  ? (run.shrunkWidth * run.shrunkHeight + run.window * width) * 3
+                                  : width * height * 3;
   // Refused before anything large is allocated, rather than ended by the system when memory runs
   // out; libjpeg's own allocations are held to what is left after the output, so an estimate that
   // falls short still ends in a failed load.
-  run.memoryNeeded = decodeMemoryNeeded(cinfo);
+  run.memoryNeeded = decodeMemoryNeeded(cinfo, output);
   if (run.memoryNeeded > run.memoryBudget) {
     run.failure = Failure::NeedsMoreMemory;
     return false;
   }
-  cinfo.mem->max_memory_to_use = static_cast<long>(run.memoryBudget - width * height * 3);
+  cinfo.mem->max_memory_to_use = static_cast<long>(run.memoryBudget - output);
+
+  if (run.shrunkWidth > 0) return shrinkWhileDecoding(run);
 
   run.pixels = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(width * height * 3)];
   if (run.pixels == nullptr) {
@@ -315,7 +397,7 @@ std::string reasonFor(const DecoderRun& run) {
 }  // namespace
 
 bool decodeJpeg(const std::uint8_t* bytes, std::size_t size, RgbPicture& picture, std::string& reason,
-                std::int64_t memoryBudget) {
+                std::int64_t memoryBudget, const ShrinkChoice& shrink) {
   if (bytes == nullptr || size < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8) {
     reason = "it is not a JPEG picture.";
     return false;
@@ -323,16 +405,27 @@ bool decodeJpeg(const std::uint8_t* bytes, std::size_t size, RgbPicture& picture
   DecoderRun run;
   run.memoryBudget = memoryBudget;
   run.orientation = jpegFileOrientation(bytes, size);
+  run.choose = &shrink;
   bool decoded = runDecoder(run, bytes, size);
   jpeg_destroy_decompress(&run.cinfo);
+  delete[] run.ring;
   if (!decoded) {
     delete[] run.pixels;
+    delete[] run.shrunk;
     reason = reasonFor(run);
     return false;
   }
-  picture.width = run.width;
-  picture.height = run.height;
-  picture.pixels.reset(run.pixels);
+  picture.fullWidth = run.width;
+  picture.fullHeight = run.height;
+  if (run.shrunk != nullptr) {
+    picture.width = run.shrunkWidth;
+    picture.height = run.shrunkHeight;
+    picture.pixels.reset(run.shrunk);
+  } else {
+    picture.width = run.width;
+    picture.height = run.height;
+    picture.pixels.reset(run.pixels);
+  }
   return true;
 }
 

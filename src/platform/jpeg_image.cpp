@@ -18,10 +18,15 @@ namespace {
 
 constexpr Handle FirstImageHandle = Handle{1} << 40;
 
+// An image at width x height. Decoded with the size of its next rescale known, it holds only the
+// shrink made while decoding (waiting for that rescale) and its file, from which the full pixels
+// are decoded again if anything else is asked of it.
 struct Image {
   std::int64_t width = 0;
   std::int64_t height = 0;
-  std::unique_ptr<std::uint8_t[]> pixels;
+  std::unique_ptr<std::uint8_t[]> pixels;  // null while the shrink stands in for them
+  RgbPicture shrink;
+  WholeFile file;
 };
 
 struct ImageFacility {
@@ -35,6 +40,22 @@ ImageFacility facility;
 Image* findImage(Handle image) {
   auto found = facility.images.find(image);
   return found == facility.images.end() ? nullptr : &found->second;
+}
+
+// The image's pixels at its size, decoded again from its file when only a shrink was kept; nullptr
+// when that decode fails (memory, or a file that no longer decodes as it did).
+const std::uint8_t* fullPixels(Image& image) {
+  if (image.pixels) return image.pixels.get();
+  RgbPicture picture;
+  std::string reason;
+  if (!image.file.bytes ||
+      !decodeJpeg(image.file.bytes.get(), image.file.size, picture, reason, memoryAvailable()) ||
+      picture.width != image.width || picture.height != image.height)
+    return nullptr;
+  image.pixels = std::move(picture.pixels);
+  image.shrink = {};
+  image.file = {};
+  return image.pixels.get();
 }
 
 // The player's words for a file that could not be read.
@@ -63,17 +84,25 @@ std::string fileReason(const WholeFile& file) {
 
 }  // namespace
 
-Handle decodeImage(const std::string& path) {
+Handle decodeImage(const std::string& path, NextSize nextSize) {
   WholeFile file = readWholeFile(path, MaxPictureFileBytes);
   if (file.problem != FileProblem::None) {
     facility.lastError = fileReason(file);
     return 0;
   }
   RgbPicture picture;
-  if (!decodeJpeg(file.bytes.get(), file.size, picture, facility.lastError, memoryAvailable())) return 0;
+  ShrinkChoice shrink;
+  if (nextSize != nullptr) shrink = nextSize;
+  if (!decodeJpeg(file.bytes.get(), file.size, picture, facility.lastError, memoryAvailable(), shrink)) return 0;
   try {
-    facility.images.emplace(facility.nextHandle,
-                            Image{picture.width, picture.height, std::move(picture.pixels)});
+    Image image{picture.fullWidth, picture.fullHeight, nullptr, {}, {}};
+    if (picture.width == picture.fullWidth && picture.height == picture.fullHeight) {
+      image.pixels = std::move(picture.pixels);
+    } else {
+      image.shrink = std::move(picture);
+      image.file = std::move(file);
+    }
+    facility.images.emplace(facility.nextHandle, std::move(image));
   } catch (const std::bad_alloc&) {
     facility.lastError = "there is not enough memory to keep the picture.";
     return 0;
@@ -99,10 +128,20 @@ bool rescaleImage(Handle image, std::int64_t width, std::int64_t height) {
   if (found == nullptr || width <= 0 || height <= 0) return false;
   if (width == found->width && height == found->height) return true;
   if (width > MaxPicturePixels / height) return false;
+  if (found->shrink.pixels && width == found->shrink.width && height == found->shrink.height) {
+    found->width = width;
+    found->height = height;
+    found->pixels = std::move(found->shrink.pixels);
+    found->shrink = {};
+    found->file = {};
+    return true;
+  }
+  const std::uint8_t* from = fullPixels(*found);
+  if (from == nullptr) return false;
   std::unique_ptr<std::uint8_t[]> pixels(new (std::nothrow)
                                              std::uint8_t[static_cast<std::size_t>(width * height * 3)]);
   if (!pixels) return false;
-  const bool done = rescaleRgb(found->pixels.get(), found->width, found->height, pixels.get(), width, height);
+  const bool done = rescaleRgb(from, found->width, found->height, pixels.get(), width, height);
   if (!done) return false;
   found->width = width;
   found->height = height;
@@ -111,11 +150,11 @@ bool rescaleImage(Handle image, std::int64_t width, std::int64_t height) {
 }
 
 const std::uint8_t* imagePixels(Handle image, std::int64_t& width, std::int64_t& height) {
-  const Image* found = findImage(image);
+  Image* found = findImage(image);
   if (found == nullptr) return nullptr;
   width = found->width;
   height = found->height;
-  return found->pixels.get();
+  return fullPixels(*found);
 }
 
 void stopImages() { facility.images.clear(); }

@@ -271,7 +271,7 @@ std::int64_t startPointer() {
 void stopPointer() { record("stopPointer"); }
 
 // Images: a picture is only its size here.
-Handle decodeImage(const std::string& path) {
+Handle decodeImage(const std::string& path, NextSize) {
   record("decodeImage", {}, path);
   auto it = state().pictures.find(path);
   if (it == state().pictures.end()) return 0;
