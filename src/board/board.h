@@ -17,7 +17,8 @@ bool fitsByHeight(std::int64_t width, std::int64_t height);
 
 // The size a width x height picture takes on the screen: one side at the screen's edge, the other
 // following the aspect ratio as resizeKeepingAspect computes it (0 when it rounds to nothing).
-void screenFitSize(std::int64_t width, std::int64_t height, std::int64_t& fittedWidth, std::int64_t& fittedHeight);
+void screenFitSize(std::int64_t width, std::int64_t height, std::int64_t& fittedWidth,
+                   std::int64_t& fittedHeight);
 
 // Rescales image so that the one side given as 0 follows the current aspect ratio.
 void resizeKeepingAspect(Handle image, std::int64_t width, std::int64_t height);

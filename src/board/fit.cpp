@@ -23,7 +23,8 @@ bool fitsByHeight(std::int64_t width, std::int64_t height) {
   return roundHalfEven(static_cast<double>(ScreenWidth) * floatQuotient(height, width)) > ScreenHeight;
 }
 
-void screenFitSize(std::int64_t width, std::int64_t height, std::int64_t& fittedWidth, std::int64_t& fittedHeight) {
+void screenFitSize(std::int64_t width, std::int64_t height, std::int64_t& fittedWidth,
+                   std::int64_t& fittedHeight) {
   fittedWidth = fitsByHeight(width, height) ? 0 : ScreenWidth;
   fittedHeight = fittedWidth == 0 ? ScreenHeight : 0;
   keptAspectSize(width, height, fittedWidth, fittedHeight);

@@ -8,7 +8,8 @@
 namespace tv {
 
 // Given a picture's width and height, the size the caller will rescale it to next.
-using NextSize = void (*)(std::int64_t width, std::int64_t height, std::int64_t& newWidth, std::int64_t& newHeight);
+using NextSize = void (*)(std::int64_t width, std::int64_t height, std::int64_t& newWidth,
+                          std::int64_t& newHeight);
 
 // Decodes a JPEG file (recognised by its content) at full size, upright as its EXIF tag says;
 // 0 when it cannot be read or decoded, or is too large to hold. With nextSize, a shrink to the size

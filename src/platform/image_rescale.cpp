@@ -73,7 +73,8 @@ Taps tapsOf(std::int64_t size, std::int64_t newSize) {
 // The whole rows of a new row's box, rows first to end - 1, summed column by column. Sixteen bits
 // hold up to 257 rows of 255, which covers any fit of a picture to the screen, at half the work.
 template <typename Sum, typename RowAt>
-bool sumRows(Sum* __restrict sums, RowAt& rowAt, std::int64_t rowBytes, std::int64_t first, std::int64_t end) {
+bool sumRows(Sum* __restrict sums, RowAt& rowAt, std::int64_t rowBytes, std::int64_t first,
+             std::int64_t end) {
   if (first >= end) return true;
   const std::uint8_t* __restrict row = rowAt(first);
   if (row == nullptr) return false;
@@ -156,8 +157,8 @@ bool shrink(RowAt& rowAt, std::int64_t width, std::int64_t height, std::uint8_t*
 
 // The integer shrink for rows from any source; the caller has checked shrinksFast.
 template <typename RowAt>
-bool shrinkRows(RowAt& rowAt, std::int64_t width, std::int64_t height, std::uint8_t* to, std::int64_t newWidth,
-                std::int64_t newHeight) {
+bool shrinkRows(RowAt& rowAt, std::int64_t width, std::int64_t height, std::uint8_t* to,
+                std::int64_t newWidth, std::int64_t newHeight) {
   if (width * height == 1) {
     const std::uint8_t* only = rowAt(0);
     if (only == nullptr) return false;

@@ -1,11 +1,15 @@
 // The JPEG decoder on libjpeg-turbo through the libjpeg API: the whole file in memory, decoded one
 // scanline at a time into an upright RGB picture, within the scan and memory limits.
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 // clang-format off
 #include <jpeglib.h>
 #include <jerror.h>
@@ -189,32 +193,94 @@ Failure failureAfterJump(const DecoderRun& run) {
   return Failure::Damaged;
 }
 
-// Decodes rows into the ring up to row y and gives row y: the row source of a shrink made while
-// decoding. libjpeg's errors land here, in a frame of plain data, so that the shrink above returns
-// through its own frames instead of being jumped over.
-const std::uint8_t* ringRow(DecoderRun& run, JSAMPROW staging, std::int64_t y) {
-  jpeg_decompress_struct& cinfo = run.cinfo;
+// Makes one libjpeg call so that its fatal exit lands here, in a frame of plain data, and the call
+// returns false, instead of jumping over the caller's frames. run.failure then says why.
+template <typename Call>
+bool guarded(DecoderRun& run, const Call& call) {
   std::jmp_buf* const outer = run.errors.jump;
   std::jmp_buf here;
   run.errors.jump = &here;
   if (setjmp(here) != 0) {
     run.errors.jump = outer;
     run.failure = failureAfterJump(run);
-    return nullptr;
+    return false;
   }
-  const std::int64_t rowBytes = run.width * 3;
-  const bool cmyk = cinfo.output_components == 4;
-  while (cinfo.output_scanline <= y && run.failure == Failure::None) {
-    std::uint8_t* slot = run.ring + (cinfo.output_scanline % run.window) * rowBytes;
-    JSAMPROW row = cmyk ? staging : slot;
-    if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) run.failure = Failure::Damaged;
-    if (cmyk)
-      for (std::int64_t x = 0; x < run.width; ++x) placePixel(staging + x * 4, 4, slot + x * 3);
-  }
+  call();
   run.errors.jump = outer;
-  if (run.failure != Failure::None) return nullptr;
-  return run.ring + (y % run.window) * rowBytes;
+  return true;
 }
+
+// Decodes the next row into slot, RGB; a CMYK row goes through staging.
+bool readRow(DecoderRun& run, JSAMPROW staging, std::uint8_t* slot) {
+  jpeg_decompress_struct& cinfo = run.cinfo;
+  JSAMPROW row = staging != nullptr ? staging : slot;
+  if (!guarded(run, [&] {
+        if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) run.failure = Failure::Damaged;
+      }))
+    return false;
+  if (run.failure != Failure::None) return false;
+  if (staging != nullptr)
+    for (std::int64_t x = 0; x < run.width; ++x) placePixel(staging + x * 4, 4, slot + x * 3);
+  return true;
+}
+
+// Rows on their way from the decoder, on the calling thread, to the shrink, on a thread of its own,
+// through a ring of slots: row y lives in slot y % slots. The decoder runs ahead while the slot it
+// writes holds no row the shrink may still ask for (the shrink never asks further back than
+// window - 1 rows below the highest it has asked for), so decoding and shrinking overlap.
+struct RowPipe {
+  static constexpr std::int32_t Stopped = -1;      // in decoded: no more rows will come
+  static constexpr std::int32_t Done = INT32_MAX;  // in asked: the shrink wants no more rows
+  std::atomic<std::int32_t> decoded{0};            // rows in the ring so far
+  std::atomic<std::int32_t> asked{0};              // the highest row the shrink asked for, plus one
+  std::uint8_t* ring = nullptr;
+  std::int64_t slots = 0;
+  std::int64_t window = 0;
+  std::int64_t rowBytes = 0;
+
+  std::uint8_t* slot(std::int64_t y) const { return ring + (y % slots) * rowBytes; }
+
+  // The shrink's side: row y once it is decoded, nullptr when the decoder stopped first.
+  const std::uint8_t* rowFor(std::int64_t y) {
+    const auto wanted = static_cast<std::int32_t>(y + 1);
+    if (wanted > asked.load(std::memory_order_relaxed)) {
+      asked.store(wanted, std::memory_order_release);
+      asked.notify_one();
+    }
+    std::int32_t have = 0;
+    while ((have = decoded.load(std::memory_order_acquire)) <= y) {
+      if (have == Stopped) return nullptr;
+      decoded.wait(have, std::memory_order_acquire);
+    }
+    return slot(y);
+  }
+
+  // The decoder's side: waits until row y may be written; false when the shrink wants no more.
+  bool roomFor(std::int64_t y) {
+    for (;;) {
+      const std::int32_t seen = asked.load(std::memory_order_acquire);
+      if (seen == Done) return false;
+      if (y < std::int64_t{seen} - window + slots) return true;
+      asked.wait(seen, std::memory_order_acquire);
+    }
+  }
+
+  void published(std::int64_t rows) {
+    decoded.store(static_cast<std::int32_t>(rows), std::memory_order_release);
+    decoded.notify_one();
+  }
+  void stop() {
+    decoded.store(Stopped, std::memory_order_release);
+    decoded.notify_one();
+  }
+  void finish() {
+    asked.store(Done, std::memory_order_release);
+    asked.notify_one();
+  }
+};
+
+// Rows decoded ahead of the shrink, beyond the rows it may still ask for.
+constexpr std::int64_t RowLead = 48;
 
 // The size to shrink to while decoding, when the caller asked for one that the fast shrink makes
 // from the picture as stored (an upright picture, which is what nearly every photograph is).
@@ -229,11 +295,17 @@ void chooseShrink(DecoderRun& run) {
   run.window = shrinkRowWindow(run.height, newHeight);
 }
 
-// Decodes the picture straight into its shrink, the rows passing through the ring.
+// Decodes the picture straight into its shrink, which runs on a thread of its own as the rows come.
 bool shrinkWhileDecoding(DecoderRun& run) {
   jpeg_decompress_struct& cinfo = run.cinfo;
-  run.shrunk = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(run.shrunkWidth * run.shrunkHeight * 3)];
-  run.ring = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(run.window * run.width * 3)];
+  RowPipe pipe;
+  pipe.window = run.window;
+  pipe.slots = run.window + RowLead;
+  pipe.rowBytes = run.width * 3;
+  run.shrunk =
+      new (std::nothrow) std::uint8_t[static_cast<std::size_t>(run.shrunkWidth * run.shrunkHeight * 3)];
+  run.ring = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(pipe.slots * pipe.rowBytes)];
+  pipe.ring = run.ring;
   if (run.shrunk == nullptr || run.ring == nullptr) {
     run.failure = Failure::OutOfMemory;
     return false;
@@ -242,16 +314,43 @@ bool shrinkWhileDecoding(DecoderRun& run) {
   if (cinfo.output_components == 4)
     staging = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
                                          static_cast<JDIMENSION>(run.width * 4), 1)[0];
-  jpeg_start_decompress(&cinfo);
-  const RowSource rows = [&run, staging](std::int64_t y) { return ringRow(run, staging, y); };
-  if (!shrinkRgbRows(rows, run.width, run.height, run.shrunk, run.shrunkWidth, run.shrunkHeight)) {
-    if (run.failure == Failure::None) run.failure = Failure::OutOfMemory;
+  if (!guarded(run, [&] { jpeg_start_decompress(&cinfo); })) return false;
+
+  bool shrunk = false;
+  auto shrink = [&] {
+    const RowSource rows = [&pipe](std::int64_t y) { return pipe.rowFor(y); };
+    shrunk = shrinkRgbRows(rows, run.width, run.height, run.shrunk, run.shrunkWidth, run.shrunkHeight);
+    pipe.finish();
+  };
+  std::thread shrinker;
+  try {
+    shrinker = std::thread(shrink);
+  } catch (const std::system_error&) {
+    // No thread to be had: the shrink runs here, each row decoded when it is asked for.
+    std::int64_t next = 0;
+    const RowSource onDemand = [&](std::int64_t y) -> const std::uint8_t* {
+      for (; next <= y; ++next)
+        if (!readRow(run, staging, pipe.slot(next))) return nullptr;
+      return pipe.slot(y);
+    };
+    shrunk = shrinkRgbRows(onDemand, run.width, run.height, run.shrunk, run.shrunkWidth, run.shrunkHeight);
+  }
+  for (std::int64_t y = 0; shrinker.joinable() && y < run.height; ++y) {
+    if (!pipe.roomFor(y)) break;
+    if (!readRow(run, staging, pipe.slot(y))) {
+      pipe.stop();
+      break;
+    }
+    pipe.published(y + 1);
+  }
+  if (shrinker.joinable()) shrinker.join();
+  if (run.failure != Failure::None) return false;
+  if (!shrunk) {
+    run.failure = Failure::OutOfMemory;
     return false;
   }
-  // Every row has been read by now; a file whose rows were all read ends as usual.
-  if (ringRow(run, staging, run.height - 1) == nullptr) return false;
-  jpeg_finish_decompress(&cinfo);
-  return true;
+  // The shrink has read every row, so the decode ends as a full one does.
+  return guarded(run, [&] { jpeg_finish_decompress(&cinfo); });
 }
 
 // The libjpeg part of a decode. Only plain data lives in this frame, as libjpeg's errors leave it
@@ -305,7 +404,7 @@ bool runDecoder(DecoderRun& run, const std::uint8_t* bytes, std::size_t size) {
   run.height = height;
   chooseShrink(run);
   const std::int64_t output = run.shrunkWidth > 0
-                                  ? (run.shrunkWidth * run.shrunkHeight + run.window * width) * 3
+                                  ? (run.shrunkWidth * run.shrunkHeight + (run.window + RowLead) * width) * 3
                                   : width * height * 3;
   // Refused before anything large is allocated, rather than ended by the system when memory runs
   // out; libjpeg's own allocations are held to what is left after the output, so an estimate that

@@ -93,7 +93,8 @@ Handle decodeImage(const std::string& path, NextSize nextSize) {
   RgbPicture picture;
   ShrinkChoice shrink;
   if (nextSize != nullptr) shrink = nextSize;
-  if (!decodeJpeg(file.bytes.get(), file.size, picture, facility.lastError, memoryAvailable(), shrink)) return 0;
+  if (!decodeJpeg(file.bytes.get(), file.size, picture, facility.lastError, memoryAvailable(), shrink))
+    return 0;
   try {
     Image image{picture.fullWidth, picture.fullHeight, nullptr, {}, {}};
     if (picture.width == picture.fullWidth && picture.height == picture.fullHeight) {
