@@ -7,7 +7,9 @@ fixed time in three states: at rest with the pointer outside its window, while a
 tiles swapping back and forth, and while it keeps turning one tile. Then tilvara_bare_present runs
 in a fresh session of the same kind for the same time. The cost is the processor time of the
 program (all its threads: Mesa's llvmpipe workers included) plus that of its X server, from
-/proc/PID/stat, as a percentage of one core.
+/proc/PID/stat, as a percentage of one core. While tiles move, the pointer is over the board
+(its shade drawn), and the robot's clicks and its looks at a thin band of the screen (to tell how
+much of the time tiles were moving) add a little to the X server's figure.
 
     /usr/bin/python3 bench/program_frames.py [--picture FILE] [--seconds 5] [--difficulties 2,4,6,11]
 
@@ -17,6 +19,7 @@ TILVARA_BUILD names another build folder. A measuring tool for people: no limits
 
 import argparse
 import os
+import signal
 import sys
 import time
 
@@ -339,6 +342,8 @@ def main():
 
 
 if __name__ == "__main__":
+    # A kill from outside still unwinds the sessions and stops every process they started.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     try:
         sys.exit(main())
     except TestFailure as problem:
