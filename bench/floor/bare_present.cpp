@@ -1,0 +1,83 @@
+// The floor under a frame of the game: a window made as the game makes its own, and a loop that only
+// clears a 1024 x 768 target texture, copies it to the window and presents, paced by vsync. What a
+// process costs doing this is what any frame of the board costs at the least; a person (or
+// bench/program_frames.py) runs it beside the game and compares. Ends on SIGTERM, SIGINT or the
+// window's close box.
+#include <SDL.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int Width = 1024;
+constexpr int Height = 768;
+
+volatile std::sig_atomic_t stopAsked = 0;
+
+void askStop(int) { stopAsked = 1; }
+
+// The game's own choice: the accelerated renderer through OpenGL when there is one.
+SDL_Renderer* makeRenderer(SDL_Window* window) {
+  const Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE;
+  int index = -1;
+  for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+    SDL_RendererInfo info;
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::strcmp(info.name, "opengl") == 0) index = i;
+  }
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, index, flags);
+  if (!renderer && index != -1) renderer = SDL_CreateRenderer(window, -1, flags);
+  return renderer;
+}
+
+}  // namespace
+
+int main(int, char**) {
+  std::signal(SIGTERM, askStop);
+  std::signal(SIGINT, askStop);
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "bare_present: %s\n", SDL_GetError());
+    return 1;
+  }
+  SDL_Window* window = SDL_CreateWindow("Bare present", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Width,
+                                        Height, SDL_WINDOW_OPENGL);
+  SDL_Renderer* renderer = window ? makeRenderer(window) : nullptr;
+  SDL_Texture* target = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                     SDL_TEXTUREACCESS_TARGET, Width, Height)
+                                 : nullptr;
+  if (!target) {
+    std::fprintf(stderr, "bare_present: %s\n", SDL_GetError());
+    SDL_Quit();
+    return 1;
+  }
+  SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) == 0) std::printf("renderer %s\n", info.name);
+  std::fflush(stdout);
+
+  bool running = true;
+  while (running && !stopAsked) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+      if (event.type == SDL_QUIT ||
+          (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+        running = false;
+      }
+    }
+    SDL_SetRenderTarget(renderer, target);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_RenderCopy(renderer, target, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+  }
+  SDL_DestroyTexture(target);
+  SDL_DestroyRenderer(renderer);
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+  return 0;
+}

@@ -1,0 +1,351 @@
+#!/usr/bin/python3
+"""What the real game costs per second of play, beside a bare clear-copy-present loop.
+
+For each difficulty the game is started in a private X session (Xvfb + openbox, the end-to-end
+harness's Desktop), given a photograph and the difficulty with AutoSnap on, and measured for a
+fixed time in three states: at rest with the pointer outside its window, while a robot keeps two
+tiles swapping back and forth, and while it keeps turning one tile. Then tilvara_bare_present runs
+in a fresh session of the same kind for the same time. The cost is the processor time of the
+program (all its threads: Mesa's llvmpipe workers included) plus that of its X server, from
+/proc/PID/stat, as a percentage of one core. While tiles move, the pointer is over the board
+(its shade drawn), and the robot's clicks and its looks at a thin band of the screen (to tell how
+much of the time tiles were moving) add a little to the X server's figure.
+
+    /usr/bin/python3 bench/program_frames.py [--picture FILE] [--seconds 5] [--difficulties 2,4,6,11]
+
+Build the game and the floor first (cmake --build build --target tilvara tilvara_bare_present);
+TILVARA_BUILD names another build folder. A measuring tool for people: no limits are checked.
+"""
+
+import argparse
+import os
+import signal
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tests", "e2e"))
+
+from harness import Desktop, ImageChops, TestFailure, wait_until  # noqa: E402
+from board_view import Geometry, fitted_size  # noqa: E402
+from PIL import Image  # noqa: E402
+import processes  # noqa: E402
+from processes import build_dir  # noqa: E402
+
+PHOTOS = os.path.expanduser("~/.cache/tilvara-photos")
+TICKS = os.sysconf("SC_CLK_TCK")
+SAMPLE = 0.01        # seconds between two looks at the moving tiles
+STILL_FOR = 0.06     # a motion has ended when its strip has not changed for this long
+MOTION_START = 0.5   # a click that starts nothing within this long started nothing
+MOTION_END = 3.0     # no motion of the game lasts this long
+CLICK_EVERY = 0.05   # seconds between the robot's clicks while measuring
+MOVING_GAP = 0.05    # changes of the strip closer together than this are one motion going on
+
+
+def cpu_seconds(pid):
+    """utime + stime of the whole process (every thread), in seconds."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICKS
+
+
+class Meter:
+    """Processor time of the program and of its X server over one stretch of wall-clock time."""
+
+    def __init__(self, program_pid, server_pid):
+        self.pids = (program_pid, server_pid)
+        self.restart()
+
+    def restart(self):
+        self.start = [cpu_seconds(p) for p in self.pids] + [time.monotonic()]
+
+    def stop(self):
+        """(program %, server %) of one core."""
+        now = [cpu_seconds(p) for p in self.pids] + [time.monotonic()]
+        wall = now[2] - self.start[2]
+        return tuple(100 * (now[i] - self.start[i]) / wall for i in range(2))
+
+
+class Strip:
+    """A thin band of the screen across the cells a motion runs in, looked at every SAMPLE seconds;
+    a grab this small costs the X server next to nothing beside a frame."""
+
+    def __init__(self, desk, rect):
+        self.desk, self.rect = desk, rect
+        self.last = desk.screenshot(rect)
+        self.looks = 0
+        self.changes = 0
+
+    def changed(self):
+        shot = self.desk.screenshot(self.rect)
+        moved = ImageChops.difference(shot, self.last).getbbox() is not None
+        self.last = shot
+        self.looks += 1
+        self.changes += moved
+        return moved
+
+    def follow_motion(self, changes=1):
+        """Waits for a motion to start and end; False when none started. A motion has started when
+        the strip has changed `changes` times: a hover shade or a selection frame changes it once."""
+        deadline = time.monotonic() + MOTION_START
+        seen = 0
+        while seen < changes:
+            if time.monotonic() > deadline:
+                return False
+            time.sleep(SAMPLE)
+            seen += self.changed()
+        still_since = time.monotonic()
+        deadline = still_since + MOTION_END
+        while time.monotonic() - still_since < STILL_FOR:
+            if time.monotonic() > deadline:
+                return True
+            time.sleep(SAMPLE)
+            if self.changed():
+                still_since = time.monotonic()
+        return True
+
+
+class Robot:
+    """Clicks cells of the game window in one xdotool run each, so that a click costs one process."""
+
+    def __init__(self, desk, game, geom):
+        self.desk, self.geom = desk, geom
+        self.origin = desk.client_geometry(game.wid)[:2]
+
+    def at(self, cell):
+        x, y = self.geom.screen_centre(*cell)
+        return str(self.origin[0] + x), str(self.origin[1] + y)
+
+    def pick_pair(self, a, b):
+        # The game acts on the tile under the pointer when it reads the release, a frame or two
+        # later: the pointer stays on the first cell until then.
+        self.desk.run("xdotool", "mousemove", *self.at(a), "click", "1", "sleep", "0.08",
+                      "mousemove", *self.at(b), "click", "1")
+
+    def turn(self, cell):
+        self.desk.run("xdotool", "mousemove", *self.at(cell), "click", "3")
+
+    def strip(self, a, b):
+        """A band 16 pixels high through the centres of cells a and b (and the cells between)."""
+        (ax, ay), (bx, by) = (self.geom.screen_centre(*c) for c in (a, b))
+        half = self.geom.tile // 4
+        x0, x1 = min(ax, bx) - half, max(ax, bx) + half
+        y0 = min(ay, by) - 8
+        y1 = max(ay, by) + 8
+        return Strip(self.desk, (self.origin[0] + x0, self.origin[1] + y0, x1 - x0, y1 - y0))
+
+
+class Swaps:
+    """Two tiles swapped back and forth; each pick waits until the last slide has ended."""
+    name = "swaps"
+
+    def __init__(self, robot, a, b):
+        self.robot, self.cells = robot, [a, b]
+        self.strip = robot.strip(a, b)
+
+    def step(self):
+        a, b = self.cells
+        self.robot.pick_pair(a, b)
+        self.cells.reverse()
+        # Once the pointer has left the first cell, its shade and the pick's frame may still
+        # change the strip in the next frame or two; a slide changes it in every frame.
+        return self.strip.follow_motion(changes=3)
+
+    def clear(self):
+        # A right click drops whatever pick is pending (and turns that tile, which does no harm).
+        for cell in self.cells:
+            self.robot.turn(cell)
+            self.strip.follow_motion()
+
+
+class Turns:
+    """One tile turned a quarter at a time, each turn started when the last has ended."""
+    name = "turns"
+
+    def __init__(self, robot, cell):
+        self.robot, self.cell = robot, cell
+        self.strip = robot.strip(cell, cell)
+
+    def step(self):
+        self.robot.turn(self.cell)
+        return self.strip.follow_motion()
+
+    def clear(self):
+        pass
+
+
+def usable(motion, steps):
+    """Runs `steps` motions; a tile that has locked home (AutoSnap) stops them, and then the cells
+    are given up. Two swaps or four turns bring the tiles back where they started, so cells that
+    pass this keep moving for good."""
+    for _ in range(steps):
+        if not motion.step():
+            motion.clear()
+            return False
+    return True
+
+
+def find_motion(kind, robot, geom, taken):
+    """The first cells of the board that keep moving, away from cells already used."""
+    cells = [c for c in geom.cells() if c not in taken]
+    if kind is Swaps:
+        candidates = [(a, b) for a, b in zip(cells, cells[1:]) if a[1] == b[1]]
+        for a, b in candidates:
+            if a in taken or b in taken:
+                continue
+            taken.update((a, b))
+            motion = Swaps(robot, a, b)
+            if usable(motion, 3):
+                return motion
+    else:
+        for cell in cells:
+            taken.add(cell)
+            motion = Turns(robot, cell)
+            if usable(motion, 5):
+                return motion
+    return None
+
+
+def keep_moving(motion, seconds, meter):
+    """Clicks for `seconds` from one xdotool run, close enough together that a motion starts very
+    soon after the last one ends (the game drops clicks while a tile moves). Alternate left clicks
+    on the two cells always make the next swap: the first one after a slide picks a tile, the
+    next one is on the other cell. Returns the measured figures and a note on how much of the
+    time the strip was seen moving: from a change to the next one less than MOVING_GAP later."""
+    strip, desk = motion.strip, motion.robot.desk
+    repeats = int((seconds + 2) / CLICK_EVERY) + 1
+    if isinstance(motion, Swaps):
+        a, b = (motion.robot.at(c) for c in motion.cells)
+        chain = []
+        for _ in range(repeats // 2):
+            chain += ["mousemove", *a, "click", "1", "sleep", str(CLICK_EVERY),
+                      "mousemove", *b, "click", "1", "sleep", str(CLICK_EVERY)]
+    else:
+        chain = ["mousemove", *motion.robot.at(motion.cell),
+                 "click", "--repeat", str(repeats), "--delay", str(int(CLICK_EVERY * 1000)), "3"]
+    clicker = desk.start(["xdotool", *chain])
+    try:
+        strip.changed()
+        meter.restart()
+        end = time.monotonic() + seconds
+        last_change = None
+        moving = 0.0
+        while time.monotonic() < end:
+            time.sleep(SAMPLE)
+            if strip.changed():
+                now = time.monotonic()
+                if last_change is not None and now - last_change < MOVING_GAP:
+                    moving += now - last_change
+                last_change = now
+        figures = meter.stop()
+    finally:
+        processes.stop(clicker)
+    return figures, f"tiles seen moving {100 * moving / seconds:.0f}% of the time"
+
+
+def measure_game(picture, difficulty, seconds):
+    """{case: ((game %, X %), note)} for rest, swaps and turns at one difficulty."""
+    results = {}
+    with Desktop(f"frames-{difficulty}") as desk:
+        desk.start_game()
+        desk.choose_file(picture)
+        desk.choose_difficulty(difficulty, autosnap=True)
+        game = desk.game_window()
+        desk.park_pointer()
+        desk.wait_drawn(game.wid, "the dealt board", timeout=180)
+        server = desk.procs[0].pid  # the session's Xvfb, started first
+
+        time.sleep(1)  # the frames after the first settle into their pace
+        meter = Meter(desk.game.pid, server)
+        time.sleep(seconds)
+        results["rest"] = (meter.stop(), "pointer outside the window")
+
+        with Image.open(picture) as im:
+            geom = Geometry(*fitted_size(*im.size), difficulty)
+        robot = Robot(desk, game, geom)
+        taken = set()
+        for kind in (Swaps, Turns):
+            motion = find_motion(kind, robot, geom, taken)
+            if motion is None:
+                results[kind.name] = (None, "no cells found that keep moving")
+                continue
+            results[kind.name] = keep_moving(motion, seconds, Meter(desk.game.pid, server))
+        if not desk.game_running():
+            raise TestFailure(f"the game ended during the measurement: {desk.game_stderr()}")
+    return results
+
+
+def measure_floor(binary, seconds):
+    """(program %, X %) of the bare clear-copy-present loop."""
+    with Desktop("frames-floor") as desk:
+        floor = desk.start([binary], stdout="floor.out", stderr="floor.err")
+        desk.wait_window("Bare present")
+        desk.park_pointer()
+        wait_until(lambda: floor.poll() is not None or os.path.getsize(desk.path("floor.out")) > 0,
+                   "the floor to report its renderer", timeout=30)
+        if floor.poll() is not None:
+            raise TestFailure(f"tilvara_bare_present exited with {floor.returncode}")
+        time.sleep(1)
+        meter = Meter(floor.pid, desk.procs[0].pid)
+        time.sleep(seconds)
+        figures = meter.stop()
+        with open(desk.path("floor.out")) as f:
+            renderer = f.read().strip()
+    return figures, renderer
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--picture", default=os.path.join(PHOTOS, "nature_Garden.jpg"))
+    parser.add_argument("--seconds", type=float, default=5.0)
+    parser.add_argument("--difficulties", default="2,4,6,11")
+    args = parser.parse_args()
+    if not os.path.isfile(args.picture):
+        print(f"skipped: no picture at {args.picture} (bash tools/fetch_photos.sh fetches the "
+              f"photographs)")
+        return 0
+    floor_binary = os.path.join(build_dir(), "bench", "tilvara_bare_present")
+    if not os.access(floor_binary, os.X_OK):
+        print(f"skipped: {floor_binary} is not built "
+              f"(cmake --build build --target tilvara_bare_present)")
+        return 0
+    difficulties = [int(d) for d in args.difficulties.split(",")]
+
+    rows = []
+    for difficulty in difficulties:
+        print(f"difficulty {difficulty}: the game...", flush=True)
+        game = measure_game(args.picture, difficulty, args.seconds)
+        print(f"difficulty {difficulty}: the floor...", flush=True)
+        (floor_prog, floor_x), renderer = measure_floor(floor_binary, args.seconds)
+        floor = floor_prog + floor_x
+        for case in ("rest", "swaps", "turns"):
+            figures, note = game[case]
+            if figures is None:
+                rows.append((f"d{difficulty} {case}", "-", "-", "-", "-", f"{floor:.1f}", "-", note))
+                continue
+            prog, xserver = figures
+            rows.append((f"d{difficulty} {case}", f"{prog:.1f}", f"{xserver:.1f}",
+                         f"{prog + xserver:.1f}",
+                         f"{floor_prog:.1f}+{floor_x:.1f}", f"{floor:.1f}",
+                         f"{(prog + xserver) / floor:.2f}", note))
+        print(f"  floor {renderer}", flush=True)
+
+    print()
+    print(f"picture {os.path.basename(args.picture)}, {args.seconds:g} s per figure, "
+          f"CPU % of one core (program + its X server)")
+    head = ("case", "game", "X", "game+X", "floor prog+X", "floor", "ratio", "")
+    widths = [max(len(str(r[i])) for r in rows + [head]) for i in range(len(head))]
+    for row in [head] + rows:
+        print("  ".join(str(v).ljust(w) if i in (0, 7) else str(v).rjust(w)
+                        for i, (v, w) in enumerate(zip(row, widths))).rstrip())
+    return 0
+
+
+if __name__ == "__main__":
+    # A kill from outside still unwinds the sessions and stops every process they started.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    try:
+        sys.exit(main())
+    except TestFailure as problem:
+        print(f"failed: {problem}", file=sys.stderr)
+        sys.exit(1)
