@@ -2,8 +2,13 @@
 // figure beside its floor from the same run:
 //   build_ms   start of decoding to the first board frame presented, beside floor_ms, a bare
 //              libjpeg-turbo decode of the same file (whole file in memory, rows decoded into one
-//              reused row, as djpeg to /dev/null does);
-//   decode_ms  the game's decodeImage alone, beside the same floor;
+//              reused row, as djpeg to /dev/null does); build_vs_frame_x also counts in the floor
+//              frame_ms, a black frame presented through the same screen, as no board shows
+//              without a frame;
+//   decode_ms  the game's decodeImage alone at full size (pictures turned by EXIF are decoded so;
+//              the board's own decode shrinks as it goes), beside the same floor;
+//   fitted_decode_ms  the board's decodeImage, told the screen's size, which shrinks the picture as
+//              it decodes, beside the same floor;
 //   fit_ms     rescaling the decoded picture to the screen, beside pass_ms, one read pass over the
 //              decoded pixels;
 //   peak_MB    what the build adds to the process's peak, beside decoded_MB, the decoded picture,
@@ -13,6 +18,7 @@
 // Times are the fastest of the repetitions, as other processes on the machine only add to them.
 // Photographs come from tools/fetch_photos.sh (folder TILVARA_PHOTOS, else ~/.cache/tilvara-photos);
 // without them those cases skip with a message saying so.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 #include <malloc.h>
@@ -159,8 +165,11 @@ std::int64_t statusKb(const char* field) {
 // Lets the peak resident size start again from the current size.
 void resetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
+// Without vsync, so that presenting the first board frame counts its work and not the wait for
+// the display's next refresh, which falls anywhere from 0 to 17 ms after the board is ready.
 bool screenUp() {
   if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   return tv::startGraphics() && tv::sdlMakeWindow(0x10000, 1024, 768, "bench", 0) &&
          tv::attachScreen(0x10000, 0, 0, 1024, 768);
 }
@@ -192,7 +201,8 @@ void BM_Board(benchmark::State& state, std::string path) {
   }
   // The first screen of the process loads the GL driver; that is no part of any build.
   if (screenUp()) screenDown();
-  double floorBest = 1e9, decodeBest = 1e9, passBest = 1e9, fitBest = 1e9, buildBest = 1e9;
+  double floorBest = 1e9, decodeBest = 1e9, passBest = 1e9, fitBest = 1e9, buildBest = 1e9, frameBest = 1e9;
+  double fittedDecodeBest = 1e9;
   std::int64_t peakKb = 0, restKb = 0, floorPeakKb = 0;
   for (auto _ : state) {
     std::int64_t before = statusKb("VmRSS:");
@@ -227,6 +237,11 @@ void BM_Board(benchmark::State& state, std::string path) {
     tv::rescaleImage(image, fw, fh);
     fitBest = std::min(fitBest, secondsSince(start));
     tv::stopImages();
+    // The board's decode: told the fitted size, it shrinks as it decodes.
+    start = Clock::now();
+    tv::decodeImage(path, tv::screenFitSize);
+    fittedDecodeBest = std::min(fittedDecodeBest, secondsSince(start));
+    tv::stopImages();
 
     // The whole build, up to the first frame.
     tv::resetGameState();
@@ -235,6 +250,14 @@ void BM_Board(benchmark::State& state, std::string path) {
       state.SkipWithError("no screen");
       return;
     }
+    // A frame of nothing shown through the same screen: what showing any first frame costs.
+    tv::fillScreen(tv::Black);
+    tv::presentFrame();
+    start = Clock::now();
+    tv::fillScreen(tv::Black);
+    tv::presentFrame();
+    frameBest = std::min(frameBest, secondsSince(start));
+
     before = statusKb("VmRSS:");
     resetPeakRss();
     start = Clock::now();
@@ -257,8 +280,12 @@ void BM_Board(benchmark::State& state, std::string path) {
   state.counters["floor_ms"] = ms(floorBest);
   state.counters["build_ms"] = ms(buildBest);
   state.counters["build_x"] = buildBest / floorBest;
+  state.counters["frame_ms"] = ms(frameBest);
+  state.counters["build_vs_frame_x"] = buildBest / (floorBest + frameBest);
   state.counters["decode_ms"] = ms(decodeBest);
   state.counters["decode_x"] = decodeBest / floorBest;
+  state.counters["fitted_decode_ms"] = ms(fittedDecodeBest);
+  state.counters["fitted_decode_x"] = fittedDecodeBest / floorBest;
   state.counters["pass_ms"] = ms(passBest);
   state.counters["fit_ms"] = ms(fitBest);
   const double decodedMb = static_cast<double>(width) * height * 3 / (1 << 20);

@@ -135,6 +135,7 @@ constexpr int Frames = 150;
 
 bool screenUp() {
   if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");  // paced as the game is
   return tv::startGraphics() &&
          tv::sdlMakeWindow(BenchWindow, 1024, 768, "Frame bench", tv::CloseBox | tv::CentreOnScreen) &&
          tv::attachScreen(BenchWindow, 0, 0, 1024, 768);

@@ -231,12 +231,17 @@ bool readRow(DecoderRun& run, JSAMPROW staging, std::uint8_t* slot) {
 struct RowPipe {
   static constexpr std::int32_t Stopped = -1;      // in decoded: no more rows will come
   static constexpr std::int32_t Done = INT32_MAX;  // in asked: the shrink wants no more rows
-  std::atomic<std::int32_t> decoded{0};            // rows in the ring so far
-  std::atomic<std::int32_t> asked{0};              // the highest row the shrink asked for, plus one
+  // Each side wakes the other once a batch of rows, not for every row: a wake-up costs more than
+  // the work on a row of a small picture. The lead of decoded rows is larger than two batches, so
+  // neither side can wait for a row the other has not told it of.
+  static constexpr std::int32_t Batch = 16;
+  std::atomic<std::int32_t> decoded{0};  // rows in the ring so far
+  std::atomic<std::int32_t> asked{0};    // the highest row the shrink asked for, plus one
   std::uint8_t* ring = nullptr;
   std::int64_t slots = 0;
   std::int64_t window = 0;
   std::int64_t rowBytes = 0;
+  std::int64_t height = 0;
 
   std::uint8_t* slot(std::int64_t y) const { return ring + (y % slots) * rowBytes; }
 
@@ -245,7 +250,7 @@ struct RowPipe {
     const auto wanted = static_cast<std::int32_t>(y + 1);
     if (wanted > asked.load(std::memory_order_relaxed)) {
       asked.store(wanted, std::memory_order_release);
-      asked.notify_one();
+      if (wanted % Batch == 0) asked.notify_one();
     }
     std::int32_t have = 0;
     while ((have = decoded.load(std::memory_order_acquire)) <= y) {
@@ -267,7 +272,7 @@ struct RowPipe {
 
   void published(std::int64_t rows) {
     decoded.store(static_cast<std::int32_t>(rows), std::memory_order_release);
-    decoded.notify_one();
+    if (rows % Batch == 0 || rows == height) decoded.notify_one();
   }
   void stop() {
     decoded.store(Stopped, std::memory_order_release);
@@ -281,6 +286,7 @@ struct RowPipe {
 
 // Rows decoded ahead of the shrink, beyond the rows it may still ask for.
 constexpr std::int64_t RowLead = 48;
+static_assert(RowLead > 2 * RowPipe::Batch);
 
 // The size to shrink to while decoding, when the caller asked for one that the fast shrink makes
 // from the picture as stored (an upright picture, which is what nearly every photograph is).
@@ -302,6 +308,7 @@ bool shrinkWhileDecoding(DecoderRun& run) {
   pipe.window = run.window;
   pipe.slots = run.window + RowLead;
   pipe.rowBytes = run.width * 3;
+  pipe.height = run.height;
   run.shrunk =
       new (std::nothrow) std::uint8_t[static_cast<std::size_t>(run.shrunkWidth * run.shrunkHeight * 3)];
   run.ring = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(pipe.slots * pipe.rowBytes)];

@@ -43,10 +43,32 @@ struct Place {
   int y = 0;
 };
 
+// Pixels that are about to be written whole: resize leaves them as they come from the allocator,
+// without first filling them with zeros.
+template <typename T>
+struct WrittenAfter : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = WrittenAfter<U>;
+  };
+  WrittenAfter() = default;
+  template <typename U>
+  WrittenAfter(const WrittenAfter<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using Pixels = std::vector<std::uint32_t, WrittenAfter<std::uint32_t>>;
+
 struct Sprite {
   std::int64_t width = 0;
   std::int64_t height = 0;
-  std::vector<std::uint32_t> pixels;  // 0x00RRGGBB
+  Pixels pixels;  // 0x00RRGGBB
   std::uint32_t key = 0;
   float cosine = 1;
   float sine = 0;
@@ -58,7 +80,7 @@ struct Sprite {
   bool keyedRectsStale = true;
   // A square sprite's pixels turned by one, two and three quarters, made on first use when frames
   // are composed: rows copied whole are several times cheaper than reading down the columns.
-  std::array<std::vector<std::uint32_t>, 3> turned;
+  std::array<Pixels, 3> turned;
 };
 
 struct SpriteStore {
@@ -196,14 +218,20 @@ void uploadPage(Page& page) {
   page.dirtyBottom = -1;
 }
 
-// A black sprite with key colour black, placed in the atlas; false when it cannot be made.
-bool makeSprite(Sprite& sprite, std::int64_t width, std::int64_t height) {
+// A sprite with key colour black, placed in the atlas, black unless the caller is about to write
+// every pixel; false when it cannot be made.
+bool makeSprite(Sprite& sprite, std::int64_t width, std::int64_t height, bool black = true) {
   if (!sdl::screenRenderer() || width <= 0 || height <= 0 || width > maxTextureSide() ||
       height > maxTextureSide()) {
     return false;
   }
   try {
-    sprite.pixels.assign(static_cast<std::size_t>(width * height), 0);
+    if (black) {
+      sprite.pixels.assign(static_cast<std::size_t>(width * height), 0);
+    } else {
+      sprite.pixels.clear();
+      sprite.pixels.resize(static_cast<std::size_t>(width * height));
+    }
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -387,7 +415,7 @@ void composeSprite(Sprite& sprite, std::int64_t x, std::int64_t y, bool keyed, s
   }
   const std::uint32_t* pixels = sprite.pixels.data();
   if (!keyed && quarters != 0) {
-    std::vector<std::uint32_t>& turned = sprite.turned[quarters - 1];
+    Pixels& turned = sprite.turned[quarters - 1];
     if (turned.empty()) {
       try {
         turned.resize(sprite.pixels.size());
@@ -502,18 +530,25 @@ void releaseSprites() {
 
 }  // namespace sdl
 
-Handle newSprite(std::int64_t width, std::int64_t height) {
+namespace {
+
+// A new sprite under the next handle; its pixels black, or left for the caller to write.
+Handle addSprite(std::int64_t width, std::int64_t height, bool black) {
   Sprite sprite;
-  if (!makeSprite(sprite, width, height)) return 0;
+  if (!makeSprite(sprite, width, height, black)) return 0;
   try {
     store.made.push_back(std::move(sprite));
   } catch (const std::bad_alloc&) {
     dropSprite(sprite);
     return 0;
   }
-  writeSprite(store.made.back(), true);
+  if (black) writeSprite(store.made.back(), true);
   return FirstHandle + static_cast<Handle>(store.made.size()) - 1;
 }
+
+}  // namespace
+
+Handle newSprite(std::int64_t width, std::int64_t height) { return addSprite(width, height, true); }
 
 Handle copyToSprite(std::int64_t slot, std::int64_t x, std::int64_t y, std::int64_t width,
                     std::int64_t height) {
@@ -530,13 +565,13 @@ Handle copyToSprite(std::int64_t slot, std::int64_t x, std::int64_t y, std::int6
   Handle handle = slot;
   Sprite* sprite = nullptr;
   if (slot == NewSprite) {
-    handle = newSprite(width, height);
+    handle = addSprite(width, height, false);
     sprite = findSprite(handle);
   } else {
     Sprite& kept = store.numbered[slot];
     if (kept.width != width || kept.height != height) {
       dropSprite(kept);
-      if (!makeSprite(kept, width, height)) {
+      if (!makeSprite(kept, width, height, false)) {
         store.numbered.erase(slot);
         return 0;
       }
