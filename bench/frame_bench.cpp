@@ -6,8 +6,9 @@
 //   slide     two tiles slide toward each other's cells, with their selection frames and a hover shade
 //   turn      one tile turns between quarter turns, with its hover shade
 // Boards are cut from a photograph of tools/fetch_photos.sh when there is one (else a generated
-// picture), at difficulties 2, 4, 6 and 11; the 5120 x 100 panorama at difficulty 11 also reports its
-// longest frame. Run under Xvfb for the figures of a machine without a graphics card; without
+// picture), at difficulties 2, 4, 6 and 11; the 5120 x 100 panorama at difficulty 11 runs without
+// vsync, so that its longest frame (longest_ms) is the frame's own work and not the wait for the
+// display's refresh. Run under Xvfb for the figures of a machine without a graphics card; without
 // DISPLAY it runs on SDL's offscreen driver and counts only this process.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -133,9 +134,10 @@ double threadSeconds() {
 constexpr tv::Handle BenchWindow = 9001;
 constexpr int Frames = 150;
 
-bool screenUp() {
+// Paced by vsync as the game is, or not, so that a frame's wall time is its work alone.
+bool screenUp(bool paced) {
   if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");  // paced as the game is
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, paced ? "1" : "0");
   return tv::startGraphics() &&
          tv::sdlMakeWindow(BenchWindow, 1024, 768, "Frame bench", tv::CloseBox | tv::CentreOnScreen) &&
          tv::attachScreen(BenchWindow, 0, 0, 1024, 768);
@@ -189,11 +191,11 @@ void pose(Motion motion, int i) {
   }
 }
 
-void BM_Frame(benchmark::State& state, Motion motion, std::string picture) {
+void BM_Frame(benchmark::State& state, Motion motion, std::string picture, bool paced = true) {
   tv::resetGameState();
   tv::game.difficulty = state.range(0);
   tv::game.autoSnap = 1;
-  if (!screenUp()) {
+  if (!screenUp(paced)) {
     screenDown();
     state.SkipWithError("no screen");
     return;
@@ -262,7 +264,7 @@ const bool registered = [] {
   benchmark::RegisterBenchmark("BM_Frame/panorama_5120x100",
                                [](benchmark::State& state) {
                                  static const std::string panorama = smoothPicture(5120, 100, "panorama.jpg");
-                                 BM_Frame(state, Motion::Rest, panorama);
+                                 BM_Frame(state, Motion::Rest, panorama, false);
                                })
       ->Arg(11)
       ->Iterations(2)
