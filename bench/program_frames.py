@@ -8,8 +8,9 @@ tiles swapping back and forth, and while it keeps turning one tile. Then tilvara
 in a fresh session of the same kind for the same time. The cost is the processor time of the
 program (all its threads: Mesa's llvmpipe workers included) plus that of its X server, from
 /proc/PID/stat, as a percentage of one core. While tiles move, the pointer is over the board
-(its shade drawn), and the robot's clicks and its looks at a thin band of the screen (to tell how
-much of the time tiles were moving) add a little to the X server's figure.
+(its shade drawn), and the robot's clicks add a little to the X server's figure; how much of the
+time tiles were moving is seen after the measurement, from a thin band of the screen, while the
+clicks go on.
 
     /usr/bin/python3 bench/program_frames.py [--picture FILE] [--seconds 5] [--difficulties 2,4,6,11]
 
@@ -213,7 +214,7 @@ def keep_moving(motion, seconds, meter):
     next one is on the other cell. Returns the measured figures and a note on how much of the
     time the strip was seen moving: from a change to the next one less than MOVING_GAP later."""
     strip, desk = motion.strip, motion.robot.desk
-    repeats = int((seconds + 2) / CLICK_EVERY) + 1
+    repeats = int((seconds + 4) / CLICK_EVERY) + 1
     if isinstance(motion, Swaps):
         a, b = (motion.robot.at(c) for c in motion.cells)
         chain = []
@@ -225,9 +226,14 @@ def keep_moving(motion, seconds, meter):
                  "click", "--repeat", str(repeats), "--delay", str(int(CLICK_EVERY * 1000)), "3"]
     clicker = desk.start(["xdotool", *chain])
     try:
-        strip.changed()
+        # The processor time is measured with nobody looking at the screen (a look costs the X
+        # server a copy); how much of the time tiles move is seen afterwards, the clicks going on.
         meter.restart()
-        end = time.monotonic() + seconds
+        time.sleep(seconds)
+        figures = meter.stop()
+        strip.changed()
+        watch = min(2.0, seconds)
+        end = time.monotonic() + watch
         last_change = None
         moving = 0.0
         while time.monotonic() < end:
@@ -237,10 +243,9 @@ def keep_moving(motion, seconds, meter):
                 if last_change is not None and now - last_change < MOVING_GAP:
                     moving += now - last_change
                 last_change = now
-        figures = meter.stop()
     finally:
         processes.stop(clicker)
-    return figures, f"tiles seen moving {100 * moving / seconds:.0f}% of the time"
+    return figures, f"tiles seen moving {100 * moving / watch:.0f}% of the time"
 
 
 def measure_game(picture, difficulty, seconds):

@@ -6,8 +6,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "drawing.h"
@@ -35,6 +37,11 @@ struct ScreenState {
 
   // Frames are composed in `copy`, which then always holds the back buffer.
   bool composing = false;
+  // Without vsync from the renderer, frames are held to one per display refresh here: the next
+  // may be shown no earlier than nextShow.
+  bool pacedHere = false;
+  std::chrono::steady_clock::duration refresh{};
+  std::chrono::steady_clock::time_point nextShow{};
   // A fill not yet written: the first draw after it fills only around the rectangle it covers.
   bool fillPending = false;
   std::uint32_t fillPixel = 0;
@@ -76,6 +83,47 @@ bool rasterisesInSoftware(SDL_Renderer* renderer) {
     if (std::strstr(text, software)) return true;
   }
   return false;
+}
+
+// When OpenGL itself rasterises in software, SDL's own software renderer shows the composed frame
+// for a fraction of the cost: it copies the frame into the window's shared-memory image for the X
+// server, where OpenGL would upload it as a texture and draw it as a textured quad, fragment by
+// fragment. SDL would back the window's image with an OpenGL texture too, unless told not to.
+SDL_Renderer* softwareInstead(SDL_Renderer* renderer, SDL_Window* window) {
+  SDL_RendererInfo info;
+  if (!rasterisesInSoftware(renderer) || SDL_GetRendererInfo(renderer, &info) != 0 ||
+      std::strcmp(info.name, "software") == 0) {
+    return renderer;
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_Renderer* software = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  return software ? software : makeRenderer(window);
+}
+
+// The pace of a display refresh for a renderer that does not wait for one, as one that does would
+// keep it: a frame ready early waits for its refresh, a late one shows at once and sets the phase.
+void startPacing(SDL_Renderer* renderer, SDL_Window* window) {
+  SDL_RendererInfo info;
+  screen.pacedHere = !sdl::headlessVideo() && SDL_GetRendererInfo(renderer, &info) == 0 &&
+                     (info.flags & SDL_RENDERER_PRESENTVSYNC) == 0;
+  SDL_DisplayMode mode;
+  int hertz = 60;
+  if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate >= 24 && mode.refresh_rate <= 500)
+    hertz = mode.refresh_rate;
+  screen.refresh =
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::seconds(1)) / hertz;
+  screen.nextShow = std::chrono::steady_clock::now();
+}
+
+void waitForRefresh() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now < screen.nextShow) {
+    std::this_thread::sleep_until(screen.nextShow);
+    screen.nextShow += screen.refresh;
+  } else {
+    screen.nextShow = now + screen.refresh;
+  }
 }
 
 void showBackBuffer() {
@@ -175,6 +223,9 @@ bool attachScreen(Handle window, std::int64_t x, std::int64_t y, std::int64_t wi
   }
   SDL_Renderer* renderer = makeRenderer(sdl::gameWindow());
   if (!renderer) return false;
+  renderer = softwareInstead(renderer, sdl::gameWindow());
+  if (!renderer) return false;
+  startPacing(renderer, sdl::gameWindow());
   SDL_Texture* backBuffer = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                               static_cast<int>(width), static_cast<int>(height));
   if (!backBuffer) {
@@ -237,6 +288,7 @@ std::int64_t presentFrame() {
   if (screen.composing)
     SDL_UpdateTexture(screen.backBuffer, nullptr, sdl::backBufferPixels(), screen.place.w * 4);
   sdl::flushQuads();
+  if (screen.pacedHere) waitForRefresh();
   showBackBuffer();
   sdl::endBusyPointer();
   return 1;

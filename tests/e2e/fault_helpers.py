@@ -239,11 +239,27 @@ def put_letters_on_keys(display_name, text):
 # ---------------------------------------------------------------------------
 # Pictures.
 
-def write_large_jpeg(path, width, height, quality=80):
-    """A real JPEG of width x height: a smooth gradient, decoded like a photo, stored small."""
+def write_large_jpeg(path, width, height, quality=80, progressive=False):
+    """A real JPEG of width x height: a smooth gradient, decoded like a photo, stored small;
+    progressive ones without colour subsampling, the layout that takes the decoder most memory."""
     small = Image.radial_gradient("L").resize((256, 256))
     rgb = Image.merge("RGB", (small, small.rotate(90), small.transpose(Image.FLIP_LEFT_RIGHT)))
-    rgb.resize((width, height), Image.BILINEAR).save(path, quality=quality)
+    options = {"progressive": True, "subsampling": 0} if progressive else {}
+    rgb.resize((width, height), Image.BILINEAR).save(path, quality=quality, **options)
+
+
+def copy_turned_by_exif(source, path, orientation=6):
+    """The JPEG at source with an EXIF segment after its start saying it is to be shown turned
+    (6: a quarter turn clockwise), written to path."""
+    with open(source, "rb") as f:
+        data = f.read()
+    check(data[:2] == b"\xff\xd8", f"{source} is no JPEG")
+    # Little-endian TIFF: one IFD of one entry, the orientation tag (0x0112, SHORT, count 1).
+    tiff = (b"II*\x00" + struct.pack("<I", 8) + struct.pack("<H", 1) +
+            struct.pack("<HHIHH", 0x0112, 3, 1, orientation, 0) + struct.pack("<I", 0))
+    body = b"Exif\x00\x00" + tiff
+    with open(path, "wb") as f:
+        f.write(data[:2] + b"\xff\xe1" + struct.pack(">H", len(body) + 2) + body + data[2:])
 
 
 def write_jpeg_claiming(path, width, height):

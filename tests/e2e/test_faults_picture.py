@@ -23,7 +23,9 @@ are skipped.
 
 import os
 import re
+import shutil
 import sys
+import tempfile
 import time
 
 sys.dont_write_bytecode = True
@@ -31,7 +33,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import Desktop, check, log, main
 from board_view import make_picture
-from fault_helpers import (escape_ends_with_zero, expect_refusal, picture_for,
+from fault_helpers import (copy_turned_by_exif, escape_ends_with_zero, expect_refusal, picture_for,
                            put_letters_on_keys, sanitized_build, start_game, to_board,
                            wait_message_dialog, write_jpeg_claiming, write_large_jpeg,
                            write_scan_bomb)
@@ -154,14 +156,29 @@ def test_capped_memory_plays_small_pictures_and_refuses_a_huge_one():
         start_game(desk, extra_env=CAPPED_ENV, address_space=CAP_FOR_PLAY)
         game = to_board(desk, picture, difficulty=4)
         escape_ends_with_zero(desk, game)
-    with Desktop("capped-huge") as desk:
-        picture = desk.path("hundred megapixels.jpg")
-        write_large_jpeg(picture, 11547, 8660)
-        start_game(desk, extra_env=CAPPED_ENV, address_space=CAP_FOR_PLAY)
-        desk.choose_file(picture)
-        desk.choose_difficulty(5)
-        err = expect_refusal(desk, picture, r"needs about \d+ MB of memory; \d+ MB is free")
-        log(f"  {err.strip()}")
+    # Stored upright, a huge picture is shrunk to the screen as it decodes and never held whole, so
+    # it plays under the cap. Progressive, without colour subsampling and turned by its EXIF tag,
+    # it must be decoded whole beside all its coefficients, which the cap does not leave room for.
+    folder = tempfile.mkdtemp(prefix="capped-huge-")
+    try:
+        upright = os.path.join(folder, "hundred megapixels.jpg")
+        write_large_jpeg(upright, 11547, 8660)
+        with Desktop("capped-huge-upright") as desk:
+            start_game(desk, extra_env=CAPPED_ENV, address_space=CAP_FOR_PLAY)
+            game = to_board(desk, upright, difficulty=5)
+            escape_ends_with_zero(desk, game)
+        with Desktop("capped-huge-turned") as desk:
+            progressive = desk.path("hundred megapixels progressive.jpg")
+            write_large_jpeg(progressive, 11547, 8660, progressive=True)
+            picture = desk.path("hundred megapixels progressive turned.jpg")
+            copy_turned_by_exif(progressive, picture)
+            start_game(desk, extra_env=CAPPED_ENV, address_space=CAP_FOR_PLAY)
+            desk.choose_file(picture)
+            desk.choose_difficulty(5)
+            err = expect_refusal(desk, picture, r"needs about \d+ MB of memory; \d+ MB is free")
+            log(f"  {err.strip()}")
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 def test_scan_bomb_is_refused_within_seconds():
