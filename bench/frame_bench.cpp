@@ -1,7 +1,8 @@
 // The cost of a frame of the real board (buildBoard, drawBoard, presentFrame) beside its floor from
-// the same run: a bare loop on the same renderer that clears a 1024 x 768 target, copies it to the
-// window and presents. Each figure is processor time per frame of this process (the renderer's
-// threads included) plus, when the display is an X server on this machine, that server's own time.
+// the same run: a bare loop on OpenGL in a window of its own that clears a 1024 x 768 target,
+// copies it to the window and presents. Each figure is processor time per frame of this process
+// (the renderer's threads included) plus, when the display is an X server on this machine, that
+// server's own time.
 //   rest      nothing moves; the pointer is outside the board
 //   slide     two tiles slide toward each other's cells, with their selection frames and a hover shade
 //   turn      one tile turns between quarter turns, with its hover shade
@@ -150,9 +151,22 @@ void screenDown() {
   tv::stopImages();
 }
 
-// Processor time per frame of the bare loop: clear a target, copy it to the window, present.
+// Processor time per frame of the bare loop on OpenGL, as a plain SDL program draws: in a window of
+// its own, clear a target, copy it to the window, present with vsync. Without an OpenGL renderer
+// (SDL's headless drivers) the loop runs on the screen's own renderer.
 double floorPerFrame() {
-  SDL_Renderer* renderer = tv::sdl::screenRenderer();
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  for (int i = 0; i < SDL_GetNumRenderDrivers() && !renderer; ++i) {
+    SDL_RendererInfo info;
+    if (SDL_GetRenderDriverInfo(i, &info) != 0 || std::strcmp(info.name, "opengl") != 0) continue;
+    window = SDL_CreateWindow("Floor", 0, 0, 1024, 768, SDL_WINDOW_OPENGL);
+    if (window)
+      renderer = SDL_CreateRenderer(
+          window, i, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+  }
+  const bool own = renderer != nullptr;
+  if (!own) renderer = tv::sdl::screenRenderer();
   SDL_Texture* target =
       SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 1024, 768);
   SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);
@@ -169,7 +183,12 @@ double floorPerFrame() {
   for (int i = 0; i < Frames; ++i) frame();
   const double perFrame = meter.elapsed() / Frames;
   SDL_DestroyTexture(target);
-  tv::fillScreen(tv::Black);  // the screen's own target again
+  if (own) {
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+  } else {
+    tv::fillScreen(tv::Black);  // the screen's own target again
+  }
   return perFrame;
 }
 
