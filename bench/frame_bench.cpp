@@ -28,6 +28,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "floor/bare_frame.h"
 #include "platform/image.h"
 #include "platform/screen.h"
 #include "platform/sdl_bridge.h"
@@ -170,17 +171,9 @@ double floorPerFrame() {
   SDL_Texture* target =
       SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 1024, 768);
   SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);
-  auto frame = [&] {
-    SDL_SetRenderTarget(renderer, target);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_SetRenderTarget(renderer, nullptr);
-    SDL_RenderCopy(renderer, target, nullptr, nullptr);
-    SDL_RenderPresent(renderer);
-  };
-  for (int i = 0; i < 10; ++i) frame();
+  for (int i = 0; i < 10; ++i) bareFrame(renderer, target);
   CpuMeter meter;
-  for (int i = 0; i < Frames; ++i) frame();
+  for (int i = 0; i < Frames; ++i) bareFrame(renderer, target);
   const double perFrame = meter.elapsed() / Frames;
   SDL_DestroyTexture(target);
   if (own) {

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bare_frame.h"
+
 namespace {
 
 constexpr int Width = 1024;
@@ -68,12 +70,7 @@ int main(int, char**) {
         running = false;
       }
     }
-    SDL_SetRenderTarget(renderer, target);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_SetRenderTarget(renderer, nullptr);
-    SDL_RenderCopy(renderer, target, nullptr, nullptr);
-    SDL_RenderPresent(renderer);
+    bareFrame(renderer, target);
   }
   SDL_DestroyTexture(target);
   SDL_DestroyRenderer(renderer);
