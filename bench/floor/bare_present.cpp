@@ -1,8 +1,7 @@
-// The floor under a frame of the game: an OpenGL window as a plain SDL program makes one, and a loop that
-// only clears a 1024 x 768 target texture, copies it to the window and presents, paced by vsync. What a
-// process costs doing this is what any frame of the board costs at the least; a person (or
-// bench/program_frames.py) runs it beside the game and compares. Ends on SIGTERM, SIGINT or the
-// window's close box.
+// The floor the game's frames are compared with: an OpenGL window as a plain SDL program makes one,
+// and a loop that only clears a 1024 x 768 target texture, copies it to the window and presents,
+// paced by vsync. A person (or bench/program_frames.py) runs it beside the game and compares what
+// each process and its X server cost. Ends on SIGTERM, SIGINT or the window's close box.
 #include <SDL.h>
 
 #include <csignal>
