@@ -318,10 +318,13 @@ bool shrinkWhileDecoding(DecoderRun& run) {
     return false;
   }
   JSAMPROW staging = nullptr;
-  if (cinfo.output_components == 4)
-    staging = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                         static_cast<JDIMENSION>(run.width * 4), 1)[0];
-  if (!guarded(run, [&] { jpeg_start_decompress(&cinfo); })) return false;
+  const bool started = guarded(run, [&] {
+    if (cinfo.output_components == 4)
+      staging = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                           static_cast<JDIMENSION>(run.width * 4), 1)[0];
+    jpeg_start_decompress(&cinfo);
+  });
+  if (!started) return false;
 
   bool shrunk = false;
   auto shrink = [&] {
