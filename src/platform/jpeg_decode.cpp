@@ -284,9 +284,16 @@ struct RowPipe {
   }
 };
 
-// Rows decoded ahead of the shrink, beyond the rows it may still ask for.
+// Rows decoded ahead of the shrink, beyond the rows it may still ask for: at least RowLead, and as
+// many as RingBytes hold, so that on a busy machine, where the shrink's thread may wait a while for
+// a processor, the decoder seldom has to wait for it.
 constexpr std::int64_t RowLead = 48;
+constexpr std::int64_t RingBytes = std::int64_t{4} << 20;
 static_assert(RowLead > 2 * RowPipe::Batch);
+
+std::int64_t ringSlots(std::int64_t window, std::int64_t width, std::int64_t height) {
+  return window + std::min(height, std::max(RowLead, RingBytes / (width * 3)));
+}
 
 // The size to shrink to while decoding, when the caller asked for one that the fast shrink makes
 // from the picture as stored (an upright picture, which is what nearly every photograph is).
@@ -306,7 +313,7 @@ bool shrinkWhileDecoding(DecoderRun& run) {
   jpeg_decompress_struct& cinfo = run.cinfo;
   RowPipe pipe;
   pipe.window = run.window;
-  pipe.slots = run.window + RowLead;
+  pipe.slots = ringSlots(run.window, run.width, run.height);
   pipe.rowBytes = run.width * 3;
   pipe.height = run.height;
   run.shrunk =
@@ -413,9 +420,10 @@ bool runDecoder(DecoderRun& run, const std::uint8_t* bytes, std::size_t size) {
   run.width = width;
   run.height = height;
   chooseShrink(run);
-  const std::int64_t output = run.shrunkWidth > 0
-                                  ? (run.shrunkWidth * run.shrunkHeight + (run.window + RowLead) * width) * 3
-                                  : width * height * 3;
+  const std::int64_t output =
+      run.shrunkWidth > 0
+          ? (run.shrunkWidth * run.shrunkHeight + ringSlots(run.window, width, height) * width) * 3
+          : width * height * 3;
   // Refused before anything large is allocated, rather than ended by the system when memory runs
   // out; libjpeg's own allocations are held to what is left after the output, so an estimate that
   // falls short still ends in a failed load.
