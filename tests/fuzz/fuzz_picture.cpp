@@ -47,14 +47,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int orientation = tv::exifOrientation(data, size);
   if (orientation < 1 || orientation > 8) __builtin_trap();
   if (!claimsFewPixels(data, size)) return 0;
-  tv::RgbPicture picture;
-  std::string reason;
-  if (tv::decodeJpeg(data, size, picture, reason, std::int64_t{1} << 31)) {
-    if (picture.width <= 0 || picture.height <= 0 || !picture.pixels) __builtin_trap();
-    volatile std::uint8_t last = picture.pixels[picture.width * picture.height * 3 - 1];
+  // Each input is decoded whole and, as the board decodes, shrunk on the way (to about a third on
+  // each side): the two must agree on whether the file decodes, and on the full size.
+  const tv::ShrinkChoice third = [](std::int64_t w, std::int64_t h, std::int64_t& nw, std::int64_t& nh) {
+    nw = w / 3 + 1;
+    nh = h / 3 + 1;
+  };
+  tv::RgbPicture whole, shrunk;
+  std::string reason, shrunkReason;
+  const bool decoded = tv::decodeJpeg(data, size, whole, reason, std::int64_t{1} << 31);
+  const bool shrunkDecoded = tv::decodeJpeg(data, size, shrunk, shrunkReason, std::int64_t{1} << 31, third);
+  if (decoded != shrunkDecoded) __builtin_trap();
+  for (const tv::RgbPicture* picture : {&whole, &shrunk}) {
+    if (!decoded) break;
+    if (picture->width <= 0 || picture->height <= 0 || !picture->pixels) __builtin_trap();
+    volatile std::uint8_t last = picture->pixels[picture->width * picture->height * 3 - 1];
     (void)last;
-  } else if (reason.empty()) {
-    __builtin_trap();
   }
+  if (decoded && (shrunk.fullWidth != whole.width || shrunk.fullHeight != whole.height)) __builtin_trap();
+  if (!decoded && (reason.empty() || shrunkReason.empty())) __builtin_trap();
   return 0;
 }
