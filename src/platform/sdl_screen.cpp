@@ -1,8 +1,9 @@
 // The 2D screen on SDL's renderer: an off-screen back buffer, batched sprite quads, presenting,
 // and a CPU copy of the back buffer for cutting sprites and drawing boxes and pictures. When the
-// renderer rasterises in software anyway, frames are composed in that CPU copy instead and handed
-// to the renderer once, at presenting: its general-purpose triangles cost several times more than
-// the few rectangles and quarter turns a board needs.
+// renderer rasterises in software anyway, frames are composed in that CPU copy instead, and SDL's
+// software renderer hands each one to the X server as it is: a software rasteriser's
+// general-purpose triangles cost several times more than the few rectangles and quarter turns a
+// board needs, and drawing the finished frame as a textured quad costs more than the frame.
 #include <SDL.h>
 
 #include <algorithm>
