@@ -41,7 +41,6 @@
 #include "platform/image_rescale.h"
 #include "platform/screen.h"
 #include "platform/sdl_bridge.h"
-#include "shell/arithmetic.h"
 #include "shell/frame_loop.h"
 #include "shell/game_state.h"
 #include "support/fixture_files.h"
@@ -180,18 +179,6 @@ void screenDown() {
   tv::stopImages();
 }
 
-// The fit the board build makes: one side to the screen's edge, the other following the aspect.
-void fittedSize(std::int64_t w, std::int64_t h, std::int64_t& fw, std::int64_t& fh) {
-  const std::int64_t t = tv::roundHalfEven(1024.0 * tv::floatQuotient(h, w));
-  if (t > 768) {
-    fh = 768;
-    fw = tv::roundHalfEven(768.0 * tv::floatQuotient(w, h));
-  } else {
-    fw = 1024;
-    fh = t;
-  }
-}
-
 void BM_Board(benchmark::State& state, std::string path) {
   std::int64_t width = 0;
   std::int64_t height = 0;
@@ -232,7 +219,7 @@ void BM_Board(benchmark::State& state, std::string path) {
     benchmark::DoNotOptimize(sum);
     passBest = std::min(passBest, secondsSince(start));
     std::int64_t fw = 0, fh = 0;
-    fittedSize(w, h, fw, fh);
+    tv::screenFitSize(w, h, fw, fh);
     start = Clock::now();
     tv::rescaleImage(image, fw, fh);
     fitBest = std::min(fitBest, secondsSince(start));
