@@ -76,6 +76,10 @@ struct DecoderRun {
   std::uint8_t* shrunk = nullptr;
   std::uint8_t* ring = nullptr;
   std::int64_t window = 0;
+  // The sizes the three buffers were allocated with, for freeing them.
+  std::size_t pixelBytes = 0;
+  std::size_t shrunkBytes = 0;
+  std::size_t ringBytes = 0;
 };
 
 [[noreturn]] void jumpOut(j_common_ptr cinfo) {
@@ -288,7 +292,7 @@ struct RowPipe {
 // many as RingBytes hold, so that on a busy machine, where the shrink's thread may wait a while for
 // a processor, the decoder seldom has to wait for it.
 constexpr std::int64_t RowLead = 48;
-constexpr std::int64_t RingBytes = std::int64_t{4} << 20;
+constexpr std::int64_t RingBytes = std::int64_t{2} << 20;
 static_assert(RowLead > 2 * RowPipe::Batch);
 
 std::int64_t ringSlots(std::int64_t window, std::int64_t width, std::int64_t height) {
@@ -316,9 +320,10 @@ bool shrinkWhileDecoding(DecoderRun& run) {
   pipe.slots = ringSlots(run.window, run.width, run.height);
   pipe.rowBytes = run.width * 3;
   pipe.height = run.height;
-  run.shrunk =
-      new (std::nothrow) std::uint8_t[static_cast<std::size_t>(run.shrunkWidth * run.shrunkHeight * 3)];
-  run.ring = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(pipe.slots * pipe.rowBytes)];
+  run.shrunkBytes = static_cast<std::size_t>(run.shrunkWidth * run.shrunkHeight * 3);
+  run.shrunk = allocateLarge(run.shrunkBytes);
+  run.ringBytes = static_cast<std::size_t>(pipe.slots * pipe.rowBytes);
+  run.ring = allocateLarge(run.ringBytes);
   pipe.ring = run.ring;
   if (run.shrunk == nullptr || run.ring == nullptr) {
     run.failure = Failure::OutOfMemory;
@@ -436,12 +441,12 @@ bool runDecoder(DecoderRun& run, const std::uint8_t* bytes, std::size_t size) {
 
   if (run.shrunkWidth > 0) return shrinkWhileDecoding(run);
 
-  run.pixels = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(width * height * 3)];
+  run.pixelBytes = static_cast<std::size_t>(width * height * 3);
+  run.pixels = allocateLarge(run.pixelBytes);
   if (run.pixels == nullptr) {
     run.failure = Failure::OutOfMemory;
     return false;
   }
-  preferHugePages(run.pixels, static_cast<std::size_t>(width * height * 3));
   // Rows of an upright RGB picture are decoded straight into place; others go through a batch of
   // rows in libjpeg's own memory, released with the decompressor.
   const int orientation = run.orientation;
@@ -525,10 +530,10 @@ bool decodeJpeg(const std::uint8_t* bytes, std::size_t size, RgbPicture& picture
   run.choose = &shrink;
   bool decoded = runDecoder(run, bytes, size);
   jpeg_destroy_decompress(&run.cinfo);
-  delete[] run.ring;
+  freeLarge(run.ring, run.ringBytes);
   if (!decoded) {
-    delete[] run.pixels;
-    delete[] run.shrunk;
+    freeLarge(run.pixels, run.pixelBytes);
+    freeLarge(run.shrunk, run.shrunkBytes);
     reason = reasonFor(run);
     return false;
   }
@@ -537,11 +542,11 @@ bool decodeJpeg(const std::uint8_t* bytes, std::size_t size, RgbPicture& picture
   if (run.shrunk != nullptr) {
     picture.width = run.shrunkWidth;
     picture.height = run.shrunkHeight;
-    picture.pixels.reset(run.shrunk);
+    picture.pixels = LargeBytes(run.shrunk, LargeFree{run.shrunkBytes});
   } else {
     picture.width = run.width;
     picture.height = run.height;
-    picture.pixels.reset(run.pixels);
+    picture.pixels = LargeBytes(run.pixels, LargeFree{run.pixelBytes});
   }
   return true;
 }

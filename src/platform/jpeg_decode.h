@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/large_buffer.h"
+
 namespace tv {
 
 // The largest picture decoded, in pixels as the file's header states them. At 3 bytes a pixel the
@@ -27,7 +29,7 @@ constexpr std::int64_t MaxPictureFileBytes = std::int64_t{256} << 20;
 struct RgbPicture {
   std::int64_t width = 0;
   std::int64_t height = 0;
-  std::unique_ptr<std::uint8_t[]> pixels;
+  LargeBytes pixels;
   std::int64_t fullWidth = 0;
   std::int64_t fullHeight = 0;
 };

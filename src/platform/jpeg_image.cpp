@@ -24,7 +24,7 @@ constexpr Handle FirstImageHandle = Handle{1} << 40;
 struct Image {
   std::int64_t width = 0;
   std::int64_t height = 0;
-  std::unique_ptr<std::uint8_t[]> pixels;  // null while the shrink stands in for them
+  LargeBytes pixels;  // null while the shrink stands in for them
   RgbPicture shrink;
   WholeFile file;
 };
@@ -139,8 +139,7 @@ bool rescaleImage(Handle image, std::int64_t width, std::int64_t height) {
   }
   const std::uint8_t* from = fullPixels(*found);
   if (from == nullptr) return false;
-  std::unique_ptr<std::uint8_t[]> pixels(new (std::nothrow)
-                                             std::uint8_t[static_cast<std::size_t>(width * height * 3)]);
+  LargeBytes pixels = largeBytes(static_cast<std::size_t>(width * height * 3));
   if (!pixels) return false;
   const bool done = rescaleRgb(from, found->width, found->height, pixels.get(), width, height);
   if (!done) return false;

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "large_buffer.h"
 #include "sdl_internal.h"
 #include "sprites.h"
 
@@ -44,7 +45,7 @@ struct Place {
 };
 
 // Pixels that are about to be written whole: resize leaves them as they come from the allocator,
-// without first filling them with zeros.
+// without first filling them with zeros, and a large sprite (a background) lies on 2 MB pages.
 template <typename T>
 struct WrittenAfter : std::allocator<T> {
   template <typename U>
@@ -54,6 +55,13 @@ struct WrittenAfter : std::allocator<T> {
   WrittenAfter() = default;
   template <typename U>
   WrittenAfter(const WrittenAfter<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+    void* memory = allocateLarge(n * sizeof(T));
+    if (memory == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(memory);
+  }
+  void deallocate(T* p, std::size_t n) noexcept { freeLarge(p, n * sizeof(T)); }
   template <typename U>
   void construct(U* p) noexcept {
     ::new (static_cast<void*>(p)) U;
@@ -78,9 +86,12 @@ struct Sprite {
   // the whole sprite when they make too many; recomputed on the next keyed draw after a change.
   std::vector<SDL_Rect> keyedRects;
   bool keyedRectsStale = true;
-  // A square sprite's pixels turned by one, two and three quarters, made on first use when frames
-  // are composed: rows copied whole are several times cheaper than reading down the columns.
+  // A square sprite's pixels turned by one, two and three quarters, made on its second draw at that
+  // turn when frames are composed: rows copied whole are several times cheaper than reading down
+  // the columns. The first draw reads down the columns, so a board's first frame, where most tiles
+  // lie turned, is not held up making copies that a tile turned home never needs again.
   std::array<Pixels, 3> turned;
+  std::array<bool, 3> drawnTurned{};
 };
 
 struct SpriteStore {
@@ -201,6 +212,7 @@ void writeVariant(const Sprite& sprite, const Place& place, bool keyed) {
 void writeSprite(Sprite& sprite, bool opaqueToo) {
   sprite.keyedRectsStale = true;
   for (auto& pixels : sprite.turned) pixels.clear();
+  sprite.drawnTurned = {};
   if (sdl::composing()) return;
   // Quads already queued show the sprite as it was.
   sdl::flushQuads();
@@ -416,7 +428,10 @@ void composeSprite(Sprite& sprite, std::int64_t x, std::int64_t y, bool keyed, s
   const std::uint32_t* pixels = sprite.pixels.data();
   if (!keyed && quarters != 0) {
     Pixels& turned = sprite.turned[quarters - 1];
-    if (turned.empty()) {
+    bool& drawnBefore = sprite.drawnTurned[quarters - 1];
+    if (turned.empty() && !drawnBefore) {
+      drawnBefore = true;
+    } else if (turned.empty()) {
       try {
         turned.resize(sprite.pixels.size());
       } catch (const std::bad_alloc&) {
@@ -451,6 +466,10 @@ void composeSprite(Sprite& sprite, std::int64_t x, std::int64_t y, bool keyed, s
       const std::uint32_t* from = pixels + base + (sy - y) * stepY;
       if (!keyed && stepX == 1) {
         for (std::int64_t sx = left; sx < right; ++sx) to[sx] = Opaque | from[sx - x];
+        continue;
+      }
+      if (!keyed) {
+        for (std::int64_t sx = left; sx < right; ++sx) to[sx] = Opaque | from[(sx - x) * stepX];
         continue;
       }
       for (std::int64_t sx = left; sx < right; ++sx) {

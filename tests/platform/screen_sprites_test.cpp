@@ -139,8 +139,11 @@ TEST_F(SpriteTest, QuarterTurnsRearrangeExactlyTheUnturnedPixelsClockwise) {
   for (std::int64_t size : {4, 5, 64, 69}) {
     Handle sprite = patternSprite(size, size);
     ASSERT_NE(sprite, 0);
-    for (const Turn& turn : turns) {
-      SCOPED_TRACE(::testing::Message() << size << " px at " << turn.degrees << " degrees");
+    // Each turn twice: a composed frame reads the first draw at a turn down the sprite's columns and
+    // later ones from a turned copy.
+    for (int draw = 0; draw < 14; ++draw) {
+      const Turn& turn = turns[draw % 7];
+      SCOPED_TRACE(::testing::Message() << size << " px at " << turn.degrees << " degrees, draw " << draw);
       fillScreen(Grey);
       setSpriteAngle(sprite, 45);  // replaced, not added to
       setSpriteAngle(sprite, turn.degrees);
