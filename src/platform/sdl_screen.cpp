@@ -127,11 +127,16 @@ void waitForRefresh() {
   }
 }
 
+// The window shows black around the back buffer; a back buffer covering all of it is copied alone.
 void showBackBuffer() {
   SDL_SetRenderTarget(screen.renderer, nullptr);
-  SDL_SetRenderDrawColor(screen.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(screen.renderer);
   const SDL_Rect shown = sdl::toDevice(screen.place);
+  int width = 0, height = 0;
+  if (SDL_GetRendererOutputSize(screen.renderer, &width, &height) != 0 || shown.x > 0 || shown.y > 0 ||
+      shown.x + shown.w < width || shown.y + shown.h < height) {
+    SDL_SetRenderDrawColor(screen.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(screen.renderer);
+  }
   SDL_RenderCopy(screen.renderer, screen.backBuffer, nullptr, &shown);
   SDL_RenderPresent(screen.renderer);
   SDL_SetRenderTarget(screen.renderer, screen.backBuffer);
