@@ -245,6 +245,9 @@ void BM_Board(benchmark::State& state, std::string path) {
     tv::presentFrame();
     frameBest = std::min(frameBest, secondsSince(start));
 
+    // In the game the window has long been up when a board is built; here the X server is given a
+    // moment to finish with the new window, so that it does not take a processor from the build.
+    SDL_Delay(100);
     before = statusKb("VmRSS:");
     resetPeakRss();
     start = Clock::now();
