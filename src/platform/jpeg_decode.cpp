@@ -290,9 +290,11 @@ struct RowPipe {
 
 // Rows decoded ahead of the shrink, beyond the rows it may still ask for: at least RowLead, and as
 // many as RingBytes hold, so that on a busy machine, where the shrink's thread may wait a while for
-// a processor, the decoder seldom has to wait for it.
+// a processor, the decoder seldom has to wait for it. Half a megabyte stays in the processor's
+// cache between decoder and shrink; larger rings measured slower, the first 4 MB one by its page
+// faults alone.
 constexpr std::int64_t RowLead = 48;
-constexpr std::int64_t RingBytes = std::int64_t{2} << 20;
+constexpr std::int64_t RingBytes = std::int64_t{512} << 10;
 static_assert(RowLead > 2 * RowPipe::Batch);
 
 std::int64_t ringSlots(std::int64_t window, std::int64_t width, std::int64_t height) {
