@@ -232,7 +232,13 @@ bool attachScreen(Handle window, std::int64_t x, std::int64_t y, std::int64_t wi
   renderer = softwareInstead(renderer, sdl::gameWindow());
   if (!renderer) return false;
   startPacing(renderer, sdl::gameWindow());
-  SDL_Texture* backBuffer = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+  const bool composing = rasterisesInSoftware(renderer);
+  // A composed frame's pixels are opaque ARGB, which a window of 32-bit XRGB shows as they are:
+  // with the window's own format the copy to it is a plain copy rather than a conversion.
+  const Uint32 format = composing && SDL_GetWindowPixelFormat(sdl::gameWindow()) == SDL_PIXELFORMAT_RGB888
+                            ? SDL_PIXELFORMAT_RGB888
+                            : SDL_PIXELFORMAT_ARGB8888;
+  SDL_Texture* backBuffer = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET,
                                               static_cast<int>(width), static_cast<int>(height));
   if (!backBuffer) {
     SDL_DestroyRenderer(renderer);
@@ -247,7 +253,7 @@ bool attachScreen(Handle window, std::int64_t x, std::int64_t y, std::int64_t wi
   }
   SDL_SetTextureBlendMode(backBuffer, SDL_BLENDMODE_NONE);
   SDL_SetTextureScaleMode(backBuffer, SDL_ScaleModeNearest);  // whole-pixel blocks at a desktop scale
-  screen.composing = rasterisesInSoftware(renderer);
+  screen.composing = composing;
   screen.copyValid = screen.composing;
   screen.renderer = renderer;
   screen.backBuffer = backBuffer;
