@@ -124,6 +124,20 @@ void drawBox(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t he
   fillRect(canvas, x + width - 1, y, 1, height, pixel);
 }
 
+namespace {
+
+// One row of RGB triples as opaque pixels; built for AVX2 too, which halves the time of a board's
+// picture.
+__attribute__((target_clones("avx2", "default"))) void rgbToPixels(const std::uint8_t* __restrict from,
+                                                                   std::uint32_t* __restrict to,
+                                                                   std::int64_t count, std::uint32_t alpha) {
+  for (std::int64_t i = 0; i < count; ++i)
+    to[i] =
+        alpha | (std::uint32_t{from[3 * i]} << 16) | (std::uint32_t{from[3 * i + 1]} << 8) | from[3 * i + 2];
+}
+
+}  // namespace
+
 void pasteImage(Handle image, std::int64_t x, std::int64_t y) {
   Canvas canvas;
   if (!currentCanvas(canvas)) return;
@@ -138,10 +152,7 @@ void pasteImage(Handle image, std::int64_t x, std::int64_t y) {
   const auto [left, top, right, bottom] = span;
   for (std::int64_t row = top; row < bottom; ++row) {
     const std::uint8_t* from = rgb + ((row - y) * width + (left - x)) * 3;
-    std::uint32_t* to = canvas.pixels + row * canvas.width;
-    for (std::int64_t column = left; column < right; ++column, from += 3) {
-      to[column] = canvas.alpha | (std::uint32_t{from[0]} << 16) | (std::uint32_t{from[1]} << 8) | from[2];
-    }
+    rgbToPixels(from, canvas.pixels + row * canvas.width + left, right - left, canvas.alpha);
   }
 }
 
