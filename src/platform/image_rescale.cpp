@@ -13,6 +13,8 @@
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
 #include <stb_image_resize.h>
 
+#include "platform/cpu_features.h"
+
 namespace tv {
 namespace {
 
@@ -108,14 +110,13 @@ void weighRows(float* __restrict weighed, const Sum* __restrict sums, bool anyWh
 }
 
 // Rows are asked of rowAt box by box: the whole rows of a box, then its first and last row, so the
-// rows asked for never reach back further than the current box. Built twice, for processors with
-// AVX2 and for the rest, with everything it calls inlined: the wider vectors more than halve the
-// time, and the choice is made once, when the program loads. (Without FMA, so that both give the
-// same bytes.)
+// rows asked for never reach back further than the current box. Built for AVX2 too, with
+// everything it calls inlined: the wider vectors more than halve the time.
 template <typename Sum, typename RowAt>
-__attribute__((target_clones("avx2", "default"), flatten)) bool shrink(
-    RowAt& rowAt, std::int64_t width, std::int64_t height, std::uint8_t* to, std::int64_t newWidth,
-    std::int64_t newHeight, const std::vector<Span>& rows, Sum* sums, float* weighed) {
+TV_ALSO_FOR_AVX2 __attribute__((flatten)) bool shrink(RowAt& rowAt, std::int64_t width, std::int64_t height,
+                                                      std::uint8_t* to, std::int64_t newWidth,
+                                                      std::int64_t newHeight, const std::vector<Span>& rows,
+                                                      Sum* sums, float* weighed) {
   const Taps columns = tapsOf(width, newWidth);
   const std::int64_t rowBytes = width * 3;
   // Every new pixel's weights add up to height x width; its value is the weighted sum over that.

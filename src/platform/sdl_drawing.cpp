@@ -2,6 +2,7 @@
 // handed back to the renderer when the pass ends.
 #include <algorithm>
 
+#include "cpu_features.h"
 #include "drawing.h"
 #include "image_pixels.h"
 #include "sdl_internal.h"
@@ -128,9 +129,8 @@ namespace {
 
 // One row of RGB triples as opaque pixels; built for AVX2 too, which halves the time of a board's
 // picture.
-__attribute__((target_clones("avx2", "default"))) void rgbToPixels(const std::uint8_t* __restrict from,
-                                                                   std::uint32_t* __restrict to,
-                                                                   std::int64_t count, std::uint32_t alpha) {
+TV_ALSO_FOR_AVX2 void rgbToPixels(const std::uint8_t* __restrict from, std::uint32_t* __restrict to,
+                                  std::int64_t count, std::uint32_t alpha) {
   for (std::int64_t i = 0; i < count; ++i)
     to[i] =
         alpha | (std::uint32_t{from[3 * i]} << 16) | (std::uint32_t{from[3 * i + 1]} << 8) | from[3 * i + 2];
