@@ -15,6 +15,7 @@
 #include <jerror.h>
 // clang-format on
 
+#include "platform/cpu_features.h"
 #include "platform/exif_orientation.h"
 #include "platform/image_rescale.h"
 #include "platform/jpeg_decode.h"
@@ -239,6 +240,7 @@ struct RowPipe {
   // the work on a row of a small picture. The lead of decoded rows is larger than two batches, so
   // neither side can wait for a row the other has not told it of.
   static constexpr std::int32_t Batch = 16;
+  static constexpr int SpinLooks = 2000;
   std::atomic<std::int32_t> decoded{0};  // rows in the ring so far
   std::atomic<std::int32_t> asked{0};    // the highest row the shrink asked for, plus one
   std::uint8_t* ring = nullptr;
@@ -257,6 +259,13 @@ struct RowPipe {
       if (wanted % Batch == 0) asked.notify_one();
     }
     std::int32_t have = 0;
+    // The shrink keeps ahead of most decodes, so it waits for nearly every batch: it first watches
+    // for the next one for about as long as a batch takes to decode, since falling asleep and
+    // being woken costs both threads more than that in system calls and wake-up delay.
+    for (int look = 0; look < SpinLooks && (have = decoded.load(std::memory_order_acquire)) <= y; ++look) {
+      if (have == Stopped) return nullptr;
+      spinPause();
+    }
     while ((have = decoded.load(std::memory_order_acquire)) <= y) {
       if (have == Stopped) return nullptr;
       decoded.wait(have, std::memory_order_acquire);
@@ -342,6 +351,8 @@ bool shrinkWhileDecoding(DecoderRun& run) {
 
   bool shrunk = false;
   auto shrink = [&] {
+    // The shrink's pages are faulted in while the decoder works on its first rows, which the
+    // shrink would only wait for, rather than on the way when each is first written.
     const RowSource rows = [&pipe](std::int64_t y) { return pipe.rowFor(y); };
     shrunk = shrinkRgbRows(rows, run.width, run.height, run.shrunk, run.shrunkWidth, run.shrunkHeight);
     pipe.finish();
