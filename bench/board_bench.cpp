@@ -303,7 +303,7 @@ const bool registered = [] {
   if (found.empty()) benchmark::RegisterBenchmark("BM_Board/photos", BM_NoPhotos)->Iterations(1);
   for (const fs::path& photo : found) {
     benchmark::RegisterBenchmark(("BM_Board/" + photo.stem().string()).c_str(), BM_Board, photo.string())
-        ->Iterations(5)
+        ->Iterations(9)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
   }
