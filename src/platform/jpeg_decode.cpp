@@ -241,6 +241,7 @@ struct RowPipe {
   // neither side can wait for a row the other has not told it of.
   static constexpr std::int32_t Batch = 16;
   static constexpr int SpinLooks = 2000;
+  int spinLooks = std::thread::hardware_concurrency() > 1 ? SpinLooks : 0;
   std::atomic<std::int32_t> decoded{0};  // rows in the ring so far
   std::atomic<std::int32_t> asked{0};    // the highest row the shrink asked for, plus one
   std::uint8_t* ring = nullptr;
@@ -261,8 +262,9 @@ struct RowPipe {
     std::int32_t have = 0;
     // The shrink keeps ahead of most decodes, so it waits for nearly every batch: it first watches
     // for the next one for about as long as a batch takes to decode, since falling asleep and
-    // being woken costs both threads more than that in system calls and wake-up delay.
-    for (int look = 0; look < SpinLooks && (have = decoded.load(std::memory_order_acquire)) <= y; ++look) {
+    // being woken costs both threads more than that in system calls and wake-up delay. With one
+    // processor, watching would only keep the decoder from running.
+    for (int look = 0; look < spinLooks && (have = decoded.load(std::memory_order_acquire)) <= y; ++look) {
       if (have == Stopped) return nullptr;
       spinPause();
     }
