@@ -41,6 +41,7 @@ inline std::size_t mappedSize(std::size_t size) {
 // they are made, and a fresh 4 KB page costs a fault each.
 inline std::uint8_t* allocateLarge(std::size_t size) noexcept {
   if (size < MappedFrom) return new (std::nothrow) std::uint8_t[size];
+  if (size > SIZE_MAX / 4) return nullptr;  // no machine has it, and the rounding below must not wrap
   const std::size_t length = mappedSize(size);
   void* mapped = mmap(nullptr, length + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) return nullptr;
