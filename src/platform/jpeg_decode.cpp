@@ -240,8 +240,6 @@ struct RowPipe {
   // the work on a row of a small picture. The lead of decoded rows is larger than two batches, so
   // neither side can wait for a row the other has not told it of.
   static constexpr std::int32_t Batch = 16;
-  static constexpr int SpinLooks = 2000;
-  int spinLooks = std::thread::hardware_concurrency() > 1 ? SpinLooks : 0;
   std::atomic<std::int32_t> decoded{0};  // rows in the ring so far
   std::atomic<std::int32_t> asked{0};    // the highest row the shrink asked for, plus one
   std::uint8_t* ring = nullptr;
@@ -263,7 +261,9 @@ struct RowPipe {
     // The shrink keeps ahead of most decodes, so it waits for nearly every batch: it first watches
     // for the next one for about as long as a batch takes to decode, since falling asleep and
     // being woken costs both threads more than that in system calls and wake-up delay. With one
-    // processor, watching would only keep the decoder from running.
+    // processor, watching would only keep the decoder from running. (The count of processors is
+    // read from the system once, not at every decode.)
+    static const int spinLooks = std::thread::hardware_concurrency() > 1 ? 2000 : 0;
     for (int look = 0; look < spinLooks && (have = decoded.load(std::memory_order_acquire)) <= y; ++look) {
       if (have == Stopped) return nullptr;
       spinPause();
@@ -353,8 +353,6 @@ bool shrinkWhileDecoding(DecoderRun& run) {
 
   bool shrunk = false;
   auto shrink = [&] {
-    // The shrink's pages are faulted in while the decoder works on its first rows, which the
-    // shrink would only wait for, rather than on the way when each is first written.
     const RowSource rows = [&pipe](std::int64_t y) { return pipe.rowFor(y); };
     shrunk = shrinkRgbRows(rows, run.width, run.height, run.shrunk, run.shrunkWidth, run.shrunkHeight);
     pipe.finish();
