@@ -1,7 +1,7 @@
 // The 2D screen on SDL's renderer: an off-screen back buffer, batched sprite quads, presenting,
 // and a CPU copy of the back buffer for cutting sprites and drawing boxes and pictures. When the
-// renderer rasterises in software anyway, frames are composed in that CPU copy instead, and SDL's
-// software renderer hands each one to the X server as it is: a software rasteriser's
+// renderer rasterises in software anyway, frames are composed in that CPU copy instead and copied
+// into the window's own image for the X server as they are: a software rasteriser's
 // general-purpose triangles cost several times more than the few rectangles and quarter turns a
 // board needs, and drawing the finished frame as a textured quad costs more than the frame.
 #include <SDL.h>
@@ -127,10 +127,37 @@ void waitForRefresh() {
   }
 }
 
+// A composed frame goes straight into the window's own image for the X server: one copy, where the
+// software renderer would copy it into a texture and then blit that into the same image. Only at a
+// desktop scale of 1 and in the X server's usual 32-bit format; otherwise false.
+bool showComposedDirectly(const SDL_Rect& shown) {
+  if (!screen.composing || shown.w != screen.place.w || shown.h != screen.place.h) return false;
+  SDL_Surface* surface = SDL_GetWindowSurface(sdl::gameWindow());
+  if (!surface || surface->format->format != SDL_PIXELFORMAT_RGB888 || SDL_MUSTLOCK(surface)) return false;
+  const std::uint32_t* frame = sdl::backBufferPixels();
+  if (!frame) return false;
+  // The window shows black around the frame, and only as much of it as fits.
+  if (shown.x > 0 || shown.y > 0 || shown.x + shown.w < surface->w || shown.y + shown.h < surface->h)
+    SDL_FillRect(surface, nullptr, 0);
+  const SDL_Rect all{0, 0, surface->w, surface->h};
+  SDL_Rect inside{0, 0, 0, 0};
+  if (!SDL_IntersectRect(&shown, &all, &inside)) inside = {0, 0, 0, 0};
+  auto* pixels = static_cast<unsigned char*>(surface->pixels);
+  for (int y = 0; y < inside.h; ++y) {
+    std::memcpy(pixels + static_cast<std::size_t>(inside.y + y) * surface->pitch + inside.x * 4,
+                frame + static_cast<std::size_t>(inside.y - shown.y + y) * shown.w + (inside.x - shown.x),
+                static_cast<std::size_t>(inside.w) * 4);
+  }
+  return SDL_UpdateWindowSurface(sdl::gameWindow()) == 0;
+}
+
 // The window shows black around the back buffer; a back buffer covering all of it is copied alone.
 void showBackBuffer() {
-  SDL_SetRenderTarget(screen.renderer, nullptr);
   const SDL_Rect shown = sdl::toDevice(screen.place);
+  if (showComposedDirectly(shown)) return;
+  if (screen.composing)
+    SDL_UpdateTexture(screen.backBuffer, nullptr, sdl::backBufferPixels(), screen.place.w * 4);
+  SDL_SetRenderTarget(screen.renderer, nullptr);
   int width = 0, height = 0;
   if (SDL_GetRendererOutputSize(screen.renderer, &width, &height) != 0 || shown.x > 0 || shown.y > 0 ||
       shown.x + shown.w < width || shown.y + shown.h < height) {
@@ -263,7 +290,6 @@ bool attachScreen(Handle window, std::int64_t x, std::int64_t y, std::int64_t wi
   fillScreen(Black);
   // The window shows black at once rather than whatever lay there, and a software rasteriser
   // compiles its copy to the window now, not in the first frame of the board.
-  if (screen.composing) SDL_UpdateTexture(backBuffer, nullptr, sdl::backBufferPixels(), screen.place.w * 4);
   showBackBuffer();
   return true;
 }
@@ -297,8 +323,6 @@ void fillScreen(Colour colour) {
 
 std::int64_t presentFrame() {
   if (!screen.renderer) return 0;
-  if (screen.composing)
-    SDL_UpdateTexture(screen.backBuffer, nullptr, sdl::backBufferPixels(), screen.place.w * 4);
   sdl::flushQuads();
   if (screen.pacedHere) waitForRefresh();
   showBackBuffer();

@@ -28,17 +28,6 @@ class ScaledScreenTest : public ::testing::Test {
   }
 };
 
-// What the window itself shows, in device pixels, 0xAARRGGBB.
-std::vector<std::uint32_t> readWindow(int width, int height) {
-  SDL_Renderer* renderer = sdl::screenRenderer();
-  SDL_Texture* backBuffer = SDL_GetRenderTarget(renderer);
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * height));
-  SDL_SetRenderTarget(renderer, nullptr);
-  EXPECT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4), 0);
-  SDL_SetRenderTarget(renderer, backBuffer);
-  return pixels;
-}
-
 TEST_F(ScaledScreenTest, WindowIsDoubledAndShowsEveryScreenPixelAsAWholeBlock) {
   int width = 0;
   int height = 0;

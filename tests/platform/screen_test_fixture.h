@@ -1,6 +1,7 @@
 // A real 1024 x 768 screen in an SDL game window on SDL's headless video driver, and helpers that
 // make sprites and read pixels back from the renderer.
 #pragma once
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "platform/event_queue.h"
 #include "platform/screen.h"
 #include "platform/sdl_bridge.h"
+#include "platform/sdl_internal.h"
 #include "platform/sprites.h"
 #include "platform/test_hooks.h"
 #include "platform/windows.h"
@@ -62,6 +64,21 @@ inline std::vector<Colour> readScreen() {
 
 inline Colour at(const std::vector<Colour>& screen, std::int64_t x, std::int64_t y) {
   return screen[static_cast<std::size_t>(y * 1024 + x)];
+}
+
+// What the window itself shows, in device pixels, 0xAARRGGBB.
+inline std::vector<std::uint32_t> readWindow(int width, int height) {
+  SDL_Renderer* renderer = sdl::screenRenderer();
+  SDL_Texture* backBuffer = SDL_GetRenderTarget(renderer);
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * height));
+  SDL_SetRenderTarget(renderer, nullptr);
+  EXPECT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4), 0);
+  SDL_SetRenderTarget(renderer, backBuffer);
+  return pixels;
+}
+
+inline Colour colourOf(std::uint32_t argb) {
+  return ((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16);
 }
 
 }  // namespace tv::test
