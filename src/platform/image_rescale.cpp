@@ -14,6 +14,7 @@
 #include <stb_image_resize.h>
 
 #include "platform/cpu_features.h"
+#include "platform/exif_orientation.h"
 
 namespace tv {
 namespace {
@@ -116,7 +117,7 @@ template <typename Sum, typename RowAt>
 TV_ALSO_FOR_AVX2 __attribute__((flatten)) bool shrink(RowAt& rowAt, std::int64_t width, std::int64_t height,
                                                       std::uint8_t* to, std::int64_t newWidth,
                                                       std::int64_t newHeight, const std::vector<Span>& rows,
-                                                      Sum* sums, float* weighed) {
+                                                      Sum* sums, float* weighed, int orientation) {
   const Taps columns = tapsOf(width, newWidth);
   const std::int64_t rowBytes = width * 3;
   // Every new pixel's weights add up to height x width; its value is the weighted sum over that.
@@ -139,7 +140,10 @@ TV_ALSO_FOR_AVX2 __attribute__((flatten)) bool shrink(RowAt& rowAt, std::int64_t
                 span.firstWeight, span.lastWeight, rowBytes);
     }
 
-    std::uint8_t* out = to + r * newWidth * 3;
+    // Each new row goes where the orientation stands it: a row, mirrored or not, or a column.
+    const RowPlacement place = uprightRow(orientation, r, newWidth, newHeight);
+    std::uint8_t* out = to + place.first * 3;
+    const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(place.step) * 3;
     // Red, green and blue of one source column go through the four lanes together (the fourth,
     // the next column's red, is ignored).
     for (std::int64_t j = 0; j < newWidth; ++j) {
@@ -152,9 +156,10 @@ TV_ALSO_FOR_AVX2 __attribute__((flatten)) bool shrink(RowAt& rowAt, std::int64_t
         sum += column * w[t];
       }
       sum = sum * inverse + 0.5f;
-      *out++ = static_cast<std::uint8_t>(sum[0]);
-      *out++ = static_cast<std::uint8_t>(sum[1]);
-      *out++ = static_cast<std::uint8_t>(sum[2]);
+      out[0] = static_cast<std::uint8_t>(sum[0]);
+      out[1] = static_cast<std::uint8_t>(sum[1]);
+      out[2] = static_cast<std::uint8_t>(sum[2]);
+      out += step;
     }
   }
   return true;
@@ -163,7 +168,7 @@ TV_ALSO_FOR_AVX2 __attribute__((flatten)) bool shrink(RowAt& rowAt, std::int64_t
 // The integer shrink for rows from any source; the caller has checked shrinksFast.
 template <typename RowAt>
 bool shrinkRows(RowAt& rowAt, std::int64_t width, std::int64_t height, std::uint8_t* to,
-                std::int64_t newWidth, std::int64_t newHeight) {
+                std::int64_t newWidth, std::int64_t newHeight, int orientation = 1) {
   if (width * height == 1) {
     const std::uint8_t* only = rowAt(0);
     if (only == nullptr) return false;
@@ -180,10 +185,12 @@ bool shrinkRows(RowAt& rowAt, std::int64_t width, std::int64_t height, std::uint
   if (!weighed) return false;
   if (mostWhole <= 257) {
     std::unique_ptr<std::uint16_t[]> sums(new (std::nothrow) std::uint16_t[count]);
-    return sums && shrink(rowAt, width, height, to, newWidth, newHeight, rows, sums.get(), weighed.get());
+    return sums && shrink(rowAt, width, height, to, newWidth, newHeight, rows, sums.get(), weighed.get(),
+                          orientation);
   }
   std::unique_ptr<std::uint32_t[]> sums(new (std::nothrow) std::uint32_t[count]);
-  return sums && shrink(rowAt, width, height, to, newWidth, newHeight, rows, sums.get(), weighed.get());
+  return sums &&
+         shrink(rowAt, width, height, to, newWidth, newHeight, rows, sums.get(), weighed.get(), orientation);
 }
 
 }  // namespace
@@ -225,9 +232,9 @@ bool rescaleRgb(const std::uint8_t* from, std::int64_t width, std::int64_t heigh
 }
 
 bool shrinkRgbRows(const RowSource& rows, std::int64_t width, std::int64_t height, std::uint8_t* to,
-                   std::int64_t newWidth, std::int64_t newHeight) {
+                   std::int64_t newWidth, std::int64_t newHeight, int orientation) {
   if (width <= 0 || height <= 0 || !shrinksFast(width, height, newWidth, newHeight)) return false;
-  return shrinkRows(rows, width, height, to, newWidth, newHeight);
+  return shrinkRows(rows, width, height, to, newWidth, newHeight, orientation);
 }
 
 }  // namespace tv

@@ -29,9 +29,10 @@ using RowSource = std::function<const std::uint8_t*(std::int64_t y)>;
 // picture in memory, so a decoder can shrink as it decodes. Rows are asked for top to bottom, a row
 // at most shrinkRowWindow rows above the lowest one asked for so far (a source keeping that many
 // of its latest rows serves them all). False when the sizes are not a fast shrink or the source
-// stops.
+// stops. With an EXIF orientation other than 1, the newWidth x newHeight shrink of the rows as
+// stored is written stood upright, as uprightRow places its rows.
 bool shrinkRgbRows(const RowSource& rows, std::int64_t width, std::int64_t height, std::uint8_t* to,
-                   std::int64_t newWidth, std::int64_t newHeight);
+                   std::int64_t newWidth, std::int64_t newHeight, int orientation = 1);
 std::int64_t shrinkRowWindow(std::int64_t height, std::int64_t newHeight);
 
 }  // namespace tv

@@ -312,12 +312,15 @@ std::int64_t ringSlots(std::int64_t window, std::int64_t width, std::int64_t hei
   return window + std::min(height, std::max(RowLead, RingBytes / (width * 3)));
 }
 
-// The size to shrink to while decoding, when the caller asked for one that the fast shrink makes
-// from the picture as stored (an upright picture, which is what nearly every photograph is).
+// The size to shrink to while decoding, when the caller asked for one that the fast shrink makes.
+// The caller chooses for the upright picture; a picture stored turned a quarter is shrunk as
+// stored, to the chosen size with its sides swapped, each new row written where it stands upright.
 void chooseShrink(DecoderRun& run) {
-  if (run.choose == nullptr || !*run.choose || run.orientation != 1) return;
+  if (run.choose == nullptr || !*run.choose) return;
+  const bool swaps = orientationSwapsSides(run.orientation);
   std::int64_t newWidth = 0, newHeight = 0;
-  (*run.choose)(run.width, run.height, newWidth, newHeight);
+  (*run.choose)(swaps ? run.height : run.width, swaps ? run.width : run.height, newWidth, newHeight);
+  if (swaps) std::swap(newWidth, newHeight);
   const bool smaller = newWidth < run.width || newHeight < run.height;
   if (!smaller || !shrinksFast(run.width, run.height, newWidth, newHeight)) return;
   run.shrunkWidth = newWidth;
@@ -354,7 +357,8 @@ bool shrinkWhileDecoding(DecoderRun& run) {
   bool shrunk = false;
   auto shrink = [&] {
     const RowSource rows = [&pipe](std::int64_t y) { return pipe.rowFor(y); };
-    shrunk = shrinkRgbRows(rows, run.width, run.height, run.shrunk, run.shrunkWidth, run.shrunkHeight);
+    shrunk = shrinkRgbRows(rows, run.width, run.height, run.shrunk, run.shrunkWidth, run.shrunkHeight,
+                           run.orientation);
     pipe.finish();
   };
   std::thread shrinker;
@@ -368,7 +372,8 @@ bool shrinkWhileDecoding(DecoderRun& run) {
         if (!readRow(run, staging, pipe.slot(next))) return nullptr;
       return pipe.slot(y);
     };
-    shrunk = shrinkRgbRows(onDemand, run.width, run.height, run.shrunk, run.shrunkWidth, run.shrunkHeight);
+    shrunk = shrinkRgbRows(onDemand, run.width, run.height, run.shrunk, run.shrunkWidth, run.shrunkHeight,
+                           run.orientation);
   }
   for (std::int64_t y = 0; shrinker.joinable() && y < run.height; ++y) {
     if (!pipe.roomFor(y)) break;
@@ -385,7 +390,12 @@ bool shrinkWhileDecoding(DecoderRun& run) {
     return false;
   }
   // The shrink has read every row, so the decode ends as a full one does.
-  return guarded(run, [&] { jpeg_finish_decompress(&cinfo); });
+  if (!guarded(run, [&] { jpeg_finish_decompress(&cinfo); })) return false;
+  if (orientationSwapsSides(run.orientation)) {
+    std::swap(run.shrunkWidth, run.shrunkHeight);
+    std::swap(run.width, run.height);
+  }
+  return true;
 }
 
 // The libjpeg part of a decode. Only plain data lives in this frame, as libjpeg's errors leave it

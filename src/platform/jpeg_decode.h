@@ -43,10 +43,11 @@ using ShrinkChoice = std::function<void(std::int64_t width, std::int64_t height,
 // file's name) when the bytes are no JPEG, the decoder stops, the picture is too large, has too many
 // scans or is of a kind libjpeg does not decode, or when decoding it would take more than
 // memoryBudget bytes (estimated from the header before anything large is allocated).
-// When shrink is given and asks for a size that rescaleRgb makes with its integer shrink, from a
-// picture stored upright, the rows go straight into that shrink as they decode and only the shrunk
-// picture is kept: the same pixels as decoding and then rescaling, without the full picture in
-// memory. Otherwise the picture comes out at full size.
+// When shrink is given and asks for a size that rescaleRgb makes with its integer shrink, the rows
+// go straight into that shrink as they decode and only the shrunk picture is kept: the same pixels
+// as decoding and then rescaling (for a picture stored turned or mirrored, which is shrunk as stored
+// and then stood upright, within one level per channel), without the full picture in memory.
+// Otherwise the picture comes out at full size.
 bool decodeJpeg(const std::uint8_t* bytes, std::size_t size, RgbPicture& picture, std::string& reason,
                 std::int64_t memoryBudget, const ShrinkChoice& shrink = {});
 

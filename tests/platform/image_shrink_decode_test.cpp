@@ -2,6 +2,8 @@
 // whatever its layout; what cannot be shrunk on the way comes out whole, and damage is still found.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -88,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShrinkCase{"OneSideKept", 640, 480, 3, test::JpegStorage::YCbCr, false, 1, 480}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Sizes the shrink cannot make on the way, and pictures not stored upright, come out whole.
+// Sizes the shrink cannot make on the way come out whole.
 TEST(ShrinkWhileDecoding, WhatCannotBeShrunkOnTheWayComesOutWhole) {
   struct Case {
     const char* name;
@@ -98,7 +100,7 @@ TEST(ShrinkWhileDecoding, WhatCannotBeShrunkOnTheWayComesOutWhole) {
   const Case cases[] = {{"enlarging", 0, 400, 300},
                         {"the same size", 0, 200, 150},
                         {"no size", 0, 0, 0},
-                        {"turned a quarter by EXIF", 6, 75, 100}};
+                        {"the same size, turned a quarter by EXIF", 6, 150, 200}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::JpegFixture fixture = grainFixture(200, 150, 3, test::JpegStorage::YCbCr, false);
@@ -114,6 +116,45 @@ TEST(ShrinkWhileDecoding, WhatCannotBeShrunkOnTheWayComesOutWhole) {
     EXPECT_EQ(picture.width, picture.fullWidth);
     EXPECT_EQ(picture.height, picture.fullHeight);
     EXPECT_EQ(picture.width * picture.height, 200 * 150);
+  }
+}
+
+// A picture stored turned or mirrored is shrunk as stored and then stood upright: the size is
+// chosen for the upright picture, and the pixels are those of standing it upright and then
+// rescaling, but for the order of the sums (at most one level apart).
+TEST(ShrinkWhileDecoding, APictureStoredTurnedOrMirroredComesOutUprightAndShrunk) {
+  test::JpegFixture fixture = grainFixture(203, 151, 3, test::JpegStorage::YCbCr, false);
+  for (std::uint16_t orientation = 2; orientation <= 8; ++orientation) {
+    SCOPED_TRACE(::testing::Message() << "orientation " << orientation);
+    fixture.app1 = test::exifOrientationSegment(orientation, orientation % 2 == 0);
+    const test::Bytes file = test::encodeJpeg(fixture);
+    RgbPicture upright;
+    std::string reason;
+    ASSERT_TRUE(decodeJpeg(file.data(), file.size(), upright, reason, Budget)) << reason;
+    const std::int64_t newWidth = upright.width * 3 / 7, newHeight = upright.height * 3 / 7;
+    std::vector<std::uint8_t> expected(static_cast<std::size_t>(newWidth * newHeight * 3));
+    ASSERT_TRUE(rescaleRgb(upright.pixels.get(), upright.width, upright.height, expected.data(), newWidth,
+                           newHeight));
+
+    std::int64_t askedWidth = 0, askedHeight = 0;
+    const ShrinkChoice choose = [&](std::int64_t w, std::int64_t h, std::int64_t& nw, std::int64_t& nh) {
+      askedWidth = w;
+      askedHeight = h;
+      nw = w * 3 / 7;
+      nh = h * 3 / 7;
+    };
+    RgbPicture shrunk;
+    ASSERT_TRUE(decodeJpeg(file.data(), file.size(), shrunk, reason, Budget, choose)) << reason;
+    EXPECT_EQ(askedWidth, upright.width);
+    EXPECT_EQ(askedHeight, upright.height);
+    EXPECT_EQ(shrunk.fullWidth, upright.width);
+    EXPECT_EQ(shrunk.fullHeight, upright.height);
+    ASSERT_EQ(shrunk.width, newWidth);
+    ASSERT_EQ(shrunk.height, newHeight);
+    int farthest = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      farthest = std::max(farthest, std::abs(int{shrunk.pixels.get()[i]} - int{expected[i]}));
+    EXPECT_LE(farthest, 1);
   }
 }
 
