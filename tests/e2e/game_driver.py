@@ -116,8 +116,22 @@ class GameDriver:
         self.wait_changed(dialog.wid, before, "the pasted path to show")
         self.wait_drawn(dialog.wid, "the pasted path")
         self.key("Return")
-        wait_until(lambda: self.find_window(FILE_DIALOG_TITLE) is None or not self.game_running(),
-                   "the file dialog to accept the path")
+        accepted = lambda: self.find_window(FILE_DIALOG_TITLE) is None or not self.game_running()
+        # A Return that lands while the location box's completion, loaded in the background, is
+        # showing only takes the completion; as a person would, press it again while the dialog
+        # still has the keyboard and has long stopped changing.
+        for _ in range(2):
+            try:
+                wait_until(accepted, "the file dialog to take the Return", timeout=8)
+                return
+            except TestFailure:
+                still = self.find_window(FILE_DIALOG_TITLE)
+                if still is None or self.active_window() != still.wid:
+                    break
+                self.wait_drawn(still.wid, "the file dialog after a Return")
+                if self.find_window(FILE_DIALOG_TITLE) is not None:
+                    self.key("Return")
+        wait_until(accepted, "the file dialog to accept the path")
 
     def difficulty_dialog(self):
         dialog = self.wait_window(DIFFICULTY_TITLE)
