@@ -5,8 +5,8 @@
 //              reused row, as djpeg to /dev/null does); build_vs_frame_x also counts in the floor
 //              frame_ms, a black frame presented through the same screen, as no board shows
 //              without a frame;
-//   decode_ms  the game's decodeImage alone at full size (pictures turned by EXIF are decoded so;
-//              the board's own decode shrinks as it goes), beside the same floor;
+//   decode_ms  the game's decodeImage alone at full size (the board's own decode shrinks as it
+//              goes), beside the same floor;
 //   fitted_decode_ms  the board's decodeImage, told the screen's size, which shrinks the picture as
 //              it decodes, beside the same floor;
 //   fit_ms     rescaling the decoded picture to the screen, beside pass_ms, one read pass over the

@@ -156,9 +156,10 @@ def test_capped_memory_plays_small_pictures_and_refuses_a_huge_one():
         start_game(desk, extra_env=CAPPED_ENV, address_space=CAP_FOR_PLAY)
         game = to_board(desk, picture, difficulty=4)
         escape_ends_with_zero(desk, game)
-    # Stored upright, a huge picture is shrunk to the screen as it decodes and never held whole, so
-    # it plays under the cap. Progressive, without colour subsampling and turned by its EXIF tag,
-    # it must be decoded whole beside all its coefficients, which the cap does not leave room for.
+    # A huge picture is shrunk to the screen as it decodes and never held whole, so it plays under
+    # the cap. Progressive and without colour subsampling (and turned by its EXIF tag, which is
+    # shrunk on the way too), all its coefficients are held until its last scan, and the cap does
+    # not leave room for them.
     folder = tempfile.mkdtemp(prefix="capped-huge-")
     try:
         upright = os.path.join(folder, "hundred megapixels.jpg")
