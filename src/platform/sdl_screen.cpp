@@ -86,10 +86,11 @@ bool rasterisesInSoftware(SDL_Renderer* renderer) {
   return false;
 }
 
-// When OpenGL itself rasterises in software, SDL's own software renderer shows the composed frame
-// for a fraction of the cost: it copies the frame into the window's shared-memory image for the X
-// server, where OpenGL would upload it as a texture and draw it as a textured quad, fragment by
-// fragment. SDL would back the window's image with an OpenGL texture too, unless told not to.
+// When OpenGL itself rasterises in software, the composed frame is shown for a fraction of the
+// cost through the window's shared-memory image for the X server, which SDL's software renderer
+// draws into, where OpenGL would upload the frame as a texture and draw it as a textured quad,
+// fragment by fragment. SDL would back the window's image with an OpenGL texture too, unless told
+// not to.
 SDL_Renderer* softwareInstead(SDL_Renderer* renderer, SDL_Window* window) {
   SDL_RendererInfo info;
   if (!rasterisesInSoftware(renderer) || SDL_GetRendererInfo(renderer, &info) != 0 ||
