@@ -10,7 +10,7 @@ import os
 import random
 import struct
 
-from PIL import Image, ImageChops, ImageDraw, ImageStat
+from PIL import Image, ImageChops, ImageDraw, ImageOps, ImageStat
 
 from checks import fail
 from game_driver import GAME_H, GAME_W
@@ -129,18 +129,26 @@ def draw_fitted_pattern(geom):
     return img
 
 
-def make_picture(path, source_size, difficulty):
+def make_picture(path, source_size, difficulty, stored_turned=False):
     """Writes a JPEG of source_size for the given difficulty; returns (geometry, fitted image).
 
     The fitted image is what the game should show: the decoded file scaled the way the
-    game scales it, with an averaging filter."""
+    game scales it, with an averaging filter. stored_turned writes the picture as cameras store
+    a portrait: its rows turned a quarter anticlockwise, with EXIF orientation 6 saying to turn
+    them back."""
     fw, fh = fitted_size(*source_size)
     geom = Geometry(fw, fh, difficulty)
     pattern = draw_fitted_pattern(geom)
     if source_size != (fw, fh):
         pattern = pattern.resize(source_size, Image.Resampling.LANCZOS)
-    pattern.save(path, "JPEG", quality=95, subsampling=0)
-    decoded = Image.open(path).convert("RGB")
+    if stored_turned:
+        exif = Image.Exif()
+        exif[0x0112] = 6
+        pattern.transpose(Image.Transpose.ROTATE_90).save(path, "JPEG", quality=95, subsampling=0,
+                                                          exif=exif.tobytes())
+    else:
+        pattern.save(path, "JPEG", quality=95, subsampling=0)
+    decoded = ImageOps.exif_transpose(Image.open(path)).convert("RGB")
     fitted = decoded if decoded.size == (fw, fh) else decoded.resize((fw, fh), Image.Resampling.BOX)
     return geom, fitted
 
@@ -306,11 +314,11 @@ def ring_mean(img, rect, ring):
     return tuple(v / count for v in total)
 
 
-def deal_board(desk, name, source_size, difficulty, autosnap):
+def deal_board(desk, name, source_size, difficulty, autosnap, stored_turned=False):
     """Makes a picture, chooses it and the difficulty in the real game; (game window, view)."""
     path = desk.path("pictures", f"{name}.jpg")
     os.makedirs(os.path.dirname(path))
-    geom, fitted = make_picture(path, source_size, difficulty)
+    geom, fitted = make_picture(path, source_size, difficulty, stored_turned)
     desk.start_game()
     desk.choose_file(path)
     desk.choose_difficulty(difficulty, autosnap=autosnap)

@@ -56,9 +56,9 @@ def loose_frames(shot, view, board, autosnap):
                                   f"with AutoSnap {'on' if autosnap else 'off'}")
 
 
-def run_board_check(name, source_size, difficulty, autosnap):
+def run_board_check(name, source_size, difficulty, autosnap, stored_turned=False):
     with Desktop(name) as desk:
-        game, view = deal_board(desk, f"board {name}", source_size, difficulty, autosnap)
+        game, view = deal_board(desk, f"board {name}", source_size, difficulty, autosnap, stored_turned)
         desk.park_pointer()
         shot = desk.wait_drawn(game.wid, "the dealt board")
         check(shot.size == (GAME_W, GAME_H), f"game client area is {shot.size}")
@@ -89,5 +89,12 @@ def test_portrait_board_without_autosnap():
     run_board_check("portrait", (600, 880), 4, autosnap=False)
 
 
+def test_portrait_stored_turned_by_exif():
+    # Stored as 1760 x 1200 rows with EXIF orientation 6, as a camera stores a portrait: it stands
+    # upright as 1200 x 1760 and fits to 524 x 768, the same grid as the portrait above.
+    run_board_check("portrait-turned", (1200, 1760), 4, autosnap=True, stored_turned=True)
+
+
 if __name__ == "__main__":
-    main([test_landscape_board_with_autosnap, test_portrait_board_without_autosnap])
+    main([test_landscape_board_with_autosnap, test_portrait_board_without_autosnap,
+          test_portrait_stored_turned_by_exif])
