@@ -51,7 +51,7 @@ TEST_F(ScaledScreenTest, WindowIsDoubledAndShowsEveryScreenPixelAsAWholeBlock) {
   for (int y = 0; y < height && wrong < 10; ++y) {
     for (int x = 0; x < width && wrong < 10; ++x) {
       const std::uint32_t p = shown[static_cast<std::size_t>(y * width + x)];
-      const Colour seen = ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16);
+      const Colour seen = colourOf(p);
       const Colour want = at(screen, x / Scale, y / Scale);
       if (seen != want) {
         ++wrong;
