@@ -7,6 +7,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox xdotool wmctrl x11-utils xsettingsd xclip imagemagick python3 python3-pil
   desktop-file-utils appstream dpkg-dev lintian
+  # The window managers of the desktops the game is tried under, with what each needs to start:
+  # a session bus, marco's settings schemas, KWin's own frame style; and a Wayland compositor that
+  # runs X programs through XWayland.
+  dbus xfwm4 metacity mutter marco mate-settings-daemon-common kwin-x11 kwin-style-breeze
+  weston xwayland
 )
 missing=()
 for p in "${packages[@]}"; do

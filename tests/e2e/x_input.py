@@ -48,10 +48,10 @@ class XInput:
         self.click(cx + x, cy + y, button)
 
     def click_close_box(self, wid):
-        """Clicks the close box at the right end of openbox's title bar."""
+        """Clicks the close box at the right end of the window manager's title bar."""
         x, y, w, _ = self.client_geometry(wid)
         left, right, top, _ = self.frame_extents(wid)
-        self.click(x + w + right - 9, y - top + top // 2)
+        self.click(x + w + right - self.wm.close_box, y - top + top // 2)
 
     def close_window(self, wid):
         """Asks the window manager to close the window, as its close box does."""

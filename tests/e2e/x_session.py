@@ -1,10 +1,12 @@
-"""A private X session for one test script: Xvfb on a display of its own (-displayfd) with
-openbox managing it, the environment the programs run in, and screenshots. Leaving the `with`
-block stops every process the session started, whatever happened.
+"""A private X session for one test script: Xvfb on a display of its own (-displayfd) with a
+window manager managing it (openbox unless the test names another from WINDOW_MANAGERS), the
+environment the programs run in, and screenshots. Leaving the `with` block stops every process the
+session started, whatever happened.
 """
 
 import io
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -19,9 +21,33 @@ from checks import POLL, TestFailure, check, fail, log, wait_until
 SCREEN_W, SCREEN_H = 1280, 1024
 
 
+class WindowManager:
+    """How to start one window manager as its desktop runs it, the name it gives itself on its
+    _NET_SUPPORTING_WM_CHECK window once it manages the screen, and how far left of the frame's
+    right edge its theme puts the middle of the close box."""
+
+    def __init__(self, command, wm_name, close_box, session_bus=True, env=None):
+        self.command, self.wm_name, self.close_box = command, wm_name, close_box
+        self.session_bus = session_bus
+        self.env = env or {}
+
+
+WINDOW_MANAGERS = {
+    "openbox": WindowManager(["openbox", "--sm-disable"], "Openbox", 9, session_bus=False),
+    # Xvfb has no GL worth compositing with; Xfce's own setting for such screens.
+    "xfwm4": WindowManager(["xfwm4", "--compositor=off", "--sm-client-disable"], "Xfwm4", 16),
+    "metacity": WindowManager(["metacity", "--sm-disable"], "Metacity", 18),
+    "mutter": WindowManager(["mutter", "--x11", "--sm-disable"], "Mutter", 18),
+    "marco": WindowManager(["marco", "--sm-disable"], "Metacity (Marco)", 13),
+    "kwin_x11": WindowManager(["kwin_x11"], "KWin", 21, env={"QT_QPA_PLATFORM": "xcb"}),
+}
+
+
 class XSession:
-    def __init__(self, name="e2e", screen=(SCREEN_W, SCREEN_H)):
+    def __init__(self, name="e2e", screen=(SCREEN_W, SCREEN_H), wm="openbox"):
         self.name = name
+        self.wm_name = wm
+        self.wm = WINDOW_MANAGERS[wm]
         self.screen_w, self.screen_h = screen
         self.procs = []
         self.game = None
@@ -107,7 +133,7 @@ class XSession:
         pass
 
     def _start_x(self):
-        for tool in ("Xvfb", "openbox", "xdotool", "wmctrl", "xprop", "xwininfo"):
+        for tool in ("Xvfb", self.wm.command[0], "xdotool", "wmctrl", "xprop", "xwininfo"):
             check(shutil.which(tool), f"{tool} is not installed")
         read_fd, write_fd = os.pipe()
         xvfb = processes.start(
@@ -151,7 +177,8 @@ class XSession:
             "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
             "XDG_CACHE_HOME": os.path.join(home, ".cache"),
             "XDG_RUNTIME_DIR": runtime,
-            # No session bus: nothing may auto-launch a D-Bus daemon that outlives the test.
+            # No session bus unless the window manager needs one (_start_session_bus): nothing may
+            # auto-launch a D-Bus daemon that outlives the test.
             "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(runtime, "no-bus"),
             "NO_AT_BRIDGE": "1",
             "GTK_USE_PORTAL": "0",
@@ -171,13 +198,40 @@ class XSession:
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
 
     def _start_wm(self):
-        wm = self.start(["openbox", "--sm-disable"], stderr="openbox.log")
+        if self.wm.session_bus:
+            self._start_session_bus()
+        self.env.update(self.wm.env)
+        wm = self.start(self.wm.command, stderr=f"{self.wm_name}.log")
 
         def ready():
-            check(wm.poll() is None, "openbox exited at start")
-            out = self.xprop_root("_NET_SUPPORTING_WM_CHECK")
-            return "window id" in out
-        wait_until(ready, "openbox to manage the screen", timeout=30)
+            check(wm.poll() is None, f"{self.wm_name} exited at start with {wm.returncode}; "
+                                     f"see {self.path(self.wm_name + '.log')}")
+            return self.supporting_wm_name() == self.wm.wm_name
+        wait_until(ready, f"{self.wm_name} to manage the screen", timeout=30)
+
+    def supporting_wm_name(self):
+        """The name on the window manager's check window, once that window names itself as the
+        check window too; None before."""
+        m = re.search(r"window id # (0x[0-9a-f]+)", self.xprop_root("_NET_SUPPORTING_WM_CHECK"))
+        if not m:
+            return None
+        check_window = int(m.group(1), 16)
+        own = re.search(r"window id # (0x[0-9a-f]+)",
+                        self.xprop(check_window, "_NET_SUPPORTING_WM_CHECK"))
+        if not own or int(own.group(1), 16) != check_window:
+            return None
+        name = re.search(r'_NET_WM_NAME\(UTF8_STRING\) = "(.*)"',
+                         self.xprop(check_window, "_NET_WM_NAME"))
+        return name.group(1) if name else None
+
+    def _start_session_bus(self):
+        """A private session bus, as a desktop session has one; it goes with the session."""
+        socket = os.path.join(self.env["XDG_RUNTIME_DIR"], "bus")
+        address = "unix:path=" + socket
+        self.start(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + address],
+                   stderr="dbus.log")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        wait_until(lambda: os.path.exists(socket), "the session bus to listen", timeout=30)
 
     def xprop(self, wid, *props):
         return self.run("xprop", "-id", hex(wid), *props, check_rc=False)
