@@ -19,6 +19,7 @@
 #include "platform/screen.h"
 #include "platform/sdl_internal.h"
 #include "platform/system.h"
+#include "platform/test_hooks.h"
 #include "platform/windows.h"
 
 // After everything else: Xlib's macros (None, Bool, Status) would clash with their names.
@@ -246,7 +247,7 @@ TEST_F(EventWaitTest, ADialogWindowReportsEveryKindOfWindowEvent) {
 // The game window's pointer is read from the server when asked: a move that no event fetch has
 // seen yet, and one while the window does not have the pointer's focus, are both known at once.
 TEST_F(EventWaitTest, TheGameWindowsPointerIsReadLive) {
-  setenv("SDL_VIDEODRIVER", "x11", 1);
+  useVideoDriver("x11");
   ASSERT_TRUE(startGraphics());
   const Handle game = makeWindow(0, 0, 1024, 768, "Pointer game", CloseBox | CentreOnScreen);
   ASSERT_NE(game, 0);
