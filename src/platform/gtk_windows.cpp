@@ -238,7 +238,8 @@ guint32 prepareToShow(GtkWidget* window) {
   std::uint64_t game = 0;
   std::uint32_t gameTime = 0;
   if (sdlX11Window(game, gameTime))
-    XSetTransientForHint(GDK_WINDOW_XDISPLAY(gdkWindow), GDK_WINDOW_XID(gdkWindow), static_cast<Window>(game));
+    XSetTransientForHint(GDK_WINDOW_XDISPLAY(gdkWindow), GDK_WINDOW_XID(gdkWindow),
+                         static_cast<Window>(game));
   const guint32 time = latestUserTime(gdkWindow);
   if (time != GDK_CURRENT_TIME) gdk_x11_window_set_user_time(gdkWindow, time);
   return time;

@@ -12,9 +12,9 @@
 #include "events.h"
 #include "input.h"
 #include "screen.h"
-#include "test_hooks.h"
 #include "sdl_bridge.h"
 #include "sdl_internal.h"
+#include "test_hooks.h"
 #include "window_manager.h"
 #include "windows.h"
 
@@ -99,7 +99,8 @@ void placeMappedFrame(Display* display, Window window, SDL_Point corner, const F
     SDL_Delay(5);
   }
   if (clientOrigin(display, window, x, y) && (x != wantX || y != wantY)) {
-    XMoveWindow(display, window, static_cast<int>(corner.x + (wantX - x)), static_cast<int>(corner.y + (wantY - y)));
+    XMoveWindow(display, window, static_cast<int>(corner.x + (wantX - x)),
+                static_cast<int>(corner.y + (wantY - y)));
     XSync(display, False);
   }
 }
@@ -224,7 +225,8 @@ SDL_Rect toDevice(const SDL_Rect& logical) {
 }
 
 bool showsShrunk() {
-  return state.window && (state.deviceW < state.width * state.scale || state.deviceH < state.height * state.scale);
+  return state.window &&
+         (state.deviceW < state.width * state.scale || state.deviceH < state.height * state.scale);
 }
 
 bool pointerInClient(int& x, int& y) {
@@ -233,9 +235,9 @@ bool pointerInClient(int& x, int& y) {
   int deviceY = 0;
   if (!livePointer(deviceX, deviceY)) return false;
   if (!insideClient(deviceX, deviceY)) return false;
-  // The screen pixel whose area holds the device pixel's, at any scale.
-  x = static_cast<int>(static_cast<long>(deviceX) * state.width / state.deviceW);
-  y = static_cast<int>(static_cast<long>(deviceY) * state.height / state.deviceH);
+  // The screen pixel under the device pixel's centre, at any scale.
+  x = static_cast<int>((2L * deviceX + 1) * state.width / (2L * state.deviceW));
+  y = static_cast<int>((2L * deviceY + 1) * state.height / (2L * state.deviceH));
   return true;
 }
 
@@ -302,9 +304,9 @@ bool sdlMakeWindow(Handle handle, std::int64_t width, std::int64_t height, const
   // window behind our back and lose its frame hints and place.
   Uint32 flags = SDL_WINDOW_HIDDEN | (sdl::headlessVideo() ? 0 : SDL_WINDOW_OPENGL);
   const int x = centred ? screen.x + (screen.w - std::min(screen.w, state.deviceW)) / 2
-                       : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
+                        : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
   const int y = centred ? screen.y + (screen.h - std::min(screen.h, state.deviceH)) / 2
-                       : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
+                        : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
   SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, state.deviceW, state.deviceH, flags);
   if (!window && (flags & SDL_WINDOW_OPENGL)) {
     window = SDL_CreateWindow(title.c_str(), x, y, state.deviceW, state.deviceH, SDL_WINDOW_HIDDEN);

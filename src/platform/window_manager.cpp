@@ -5,8 +5,8 @@
 #include <X11/Xatom.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 namespace tv {
