@@ -41,6 +41,7 @@
 #include "platform/image_rescale.h"
 #include "platform/screen.h"
 #include "platform/sdl_bridge.h"
+#include "platform/test_hooks.h"
 #include "shell/frame_loop.h"
 #include "shell/game_state.h"
 #include "support/fixture_files.h"
@@ -167,7 +168,7 @@ void resetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
 // Without vsync, so that presenting the first board frame counts its work and not the wait for
 // the display's next refresh, which falls anywhere from 0 to 17 ms after the board is ready.
 bool screenUp() {
-  if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  if (!std::getenv("DISPLAY")) tv::useVideoDriver("offscreen");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   return tv::startGraphics() && tv::sdlMakeWindow(0x10000, 1024, 768, "bench", 0) &&
          tv::attachScreen(0x10000, 0, 0, 1024, 768);

@@ -32,6 +32,7 @@
 #include "platform/image.h"
 #include "platform/screen.h"
 #include "platform/sdl_bridge.h"
+#include "platform/test_hooks.h"
 #include "platform/sdl_internal.h"
 #include "platform/windows.h"
 #include "shell/frame_loop.h"
@@ -138,7 +139,7 @@ constexpr int Frames = 150;
 
 // Paced by vsync as the game is, or not, so that a frame's wall time is its work alone.
 bool screenUp(bool paced) {
-  if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  if (!std::getenv("DISPLAY")) tv::useVideoDriver("offscreen");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, paced ? "1" : "0");
   return tv::startGraphics() &&
          tv::sdlMakeWindow(BenchWindow, 1024, 768, "Frame bench", tv::CloseBox | tv::CentreOnScreen) &&

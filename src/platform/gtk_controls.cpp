@@ -72,6 +72,13 @@ bool placeControl(std::int64_t id, GtkWidget* widget, std::int64_t x, std::int64
   gtk_widget_set_size_request(widget, static_cast<gint>(width), static_cast<gint>(height));
   gtk_layout_put(GTK_LAYOUT(layout), widget, static_cast<gint>(x), static_cast<gint>(y));
   gtk_widget_show_all(widget);
+  // As in any dialog, the first control that takes the keyboard has it from the start, so that Space
+  // or Enter presses it; the controls are added after the window is shown, when GTK has already
+  // looked for one.
+  GtkWidget* toplevel = gtk_widget_get_toplevel(layout);
+  if (gtk_widget_get_can_focus(widget) && GTK_IS_WINDOW(toplevel) &&
+      gtk_window_get_focus(GTK_WINDOW(toplevel)) == nullptr)
+    gtk_widget_grab_focus(widget);
   state.controls[id] = Control{widget, window, checkBox};
   return true;
 }

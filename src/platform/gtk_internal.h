@@ -21,6 +21,13 @@ void forgetControlsOf(Handle window);
 // Lets buttons and check boxes be as small as the dialogs place them, text still whole.
 void installControlStyle();
 
+// Readies a new top-level window for showing over the program's others: realized, stacked over the
+// game window when there is one, and stamped with the time of the player's latest input in any of
+// the program's windows, which it returns for presenting it. Window managers that prevent focus
+// stealing give a new window the focus, and the top of the stack, only when its time is not older
+// than the focused window's last input; GTK alone knows nothing of the clicks in the game window.
+guint32 prepareToShow(GtkWidget* window);
+
 // The GTK window that has the keyboard focus, or nullptr.
 GtkWindow* activeGtkWindow();
 

@@ -211,6 +211,17 @@ void flushRequests() {
   if (GdkDisplay* display = gdk_display_get_default()) gdk_display_flush(display);
 }
 
+// The X server time of the player's latest input in any of the program's windows: the later of
+// what GTK saw and what the game window saw, whose clicks reach SDL, not GTK.
+guint32 latestUserTime(GdkWindow* window) {
+  guint32 time = gdk_x11_display_get_user_time(gdk_window_get_display(window));
+  std::uint64_t game = 0;
+  std::uint32_t gameTime = 0;
+  if (sdlX11Window(game, gameTime) && gameTime != 0 && (time == 0 || serverTimeIsLater(gameTime, time)))
+    time = gameTime;
+  return time;
+}
+
 Handle makeGameWindow(std::int64_t width, std::int64_t height, const std::string& title, std::int64_t style) {
   const Handle handle = state.nextHandle++;
   if (!sdlMakeWindow(handle, width, height, title, style, desktopScale())) return 0;
@@ -219,6 +230,20 @@ Handle makeGameWindow(std::int64_t width, std::int64_t height, const std::string
 }
 
 }  // namespace
+
+guint32 prepareToShow(GtkWidget* window) {
+  gtk_widget_realize(window);
+  GdkWindow* gdkWindow = gtk_widget_get_window(window);
+  if (!GDK_IS_X11_WINDOW(gdkWindow)) return GDK_CURRENT_TIME;
+  std::uint64_t game = 0;
+  std::uint32_t gameTime = 0;
+  if (sdlX11Window(game, gameTime))
+    XSetTransientForHint(GDK_WINDOW_XDISPLAY(gdkWindow), GDK_WINDOW_XID(gdkWindow),
+                         static_cast<Window>(game));
+  const guint32 time = latestUserTime(gdkWindow);
+  if (time != GDK_CURRENT_TIME) gdk_x11_window_set_user_time(gdkWindow, time);
+  return time;
+}
 
 Handle makeWindow(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
                   const std::string& title, std::int64_t style) {
@@ -258,8 +283,9 @@ Handle makeWindow(std::int64_t x, std::int64_t y, std::int64_t width, std::int64
 
   state.dialogs[handle] = DialogWindow{window, layout, width, height};
   state.current = handle;
+  const guint32 time = prepareToShow(window);
   gtk_widget_show(window);
-  gtk_window_present(GTK_WINDOW(window));
+  gtk_window_present_with_time(GTK_WINDOW(window), time);
   flushRequests();
   return handle;
 }
@@ -284,7 +310,8 @@ void focusWindow(Handle window) {
   if (sdlOwnsWindow(window)) {
     sdlFocusWindow(window);
   } else if (auto it = state.dialogs.find(window); it != state.dialogs.end()) {
-    gtk_window_present(GTK_WINDOW(it->second.window));
+    GtkWidget* widget = it->second.window;
+    gtk_window_present_with_time(GTK_WINDOW(widget), latestUserTime(gtk_widget_get_window(widget)));
   }
 }
 

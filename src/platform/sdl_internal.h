@@ -23,11 +23,15 @@ SDL_Window* gameWindow();
 void endBusyPointer();
 
 // The desktop's scale lives with the game window: the screen is shown this many times as large in
-// device pixels, and the pointer maps back. toDevice turns a client-area rectangle of the game's
-// screen into the window's device pixels (unchanged at scale 1 or without a window).
+// device pixels (or fewer, where the work area is too small), and the pointer maps back. toDevice
+// turns a client-area rectangle of the game's screen into the window's device pixels (unchanged at
+// scale 1 or without a window).
 SDL_Rect toDevice(const SDL_Rect& logical);
 
-// The pointer in the game window's client area in logical pixels; false when it is outside.
+// True when the window shows the screen smaller than its own pixels (a screen too small for it).
+bool showsShrunk();
+
+// The pointer in the game window's client area in the screen's pixels; false when it is outside.
 bool pointerInClient(int& x, int& y);
 
 // True when SDL runs on one of its headless video drivers (offscreen, dummy), as the tests do.

@@ -280,7 +280,9 @@ bool attachScreen(Handle window, std::int64_t x, std::int64_t y, std::int64_t wi
     return false;
   }
   SDL_SetTextureBlendMode(backBuffer, SDL_BLENDMODE_NONE);
-  SDL_SetTextureScaleMode(backBuffer, SDL_ScaleModeNearest);  // whole-pixel blocks at a desktop scale
+  // Whole-pixel blocks at a desktop scale; a screen shown smaller averages neighbouring pixels
+  // rather than dropping rows and columns.
+  SDL_SetTextureScaleMode(backBuffer, sdl::showsShrunk() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   screen.composing = composing;
   screen.copyValid = screen.composing;
   screen.renderer = renderer;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "event_queue.h"
 #include "events.h"
@@ -13,6 +14,7 @@
 #include "screen.h"
 #include "sdl_bridge.h"
 #include "sdl_internal.h"
+#include "test_hooks.h"
 #include "window_manager.h"
 #include "windows.h"
 
@@ -24,9 +26,13 @@ struct GameWindowState {
   SDL_Window* window = nullptr;
   Handle handle = 0;
   std::uint32_t windowId = 0;
-  int width = 0;  // client size in logical pixels: the game's screen
+  int width = 0;  // client size in the game's own pixels: the screen
   int height = 0;
-  int scale = 1;  // device pixels per logical pixel along each axis
+  int scale = 1;  // the desktop's device pixels per logical pixel, for the frame and placement
+  // Client size in device pixels: width and height times scale, or less where the screen's work
+  // area cannot hold that, keeping the screen's proportions.
+  int deviceW = 0;
+  int deviceH = 0;
   int connectionFd = -1;
   Display* display = nullptr;  // set when the window lives on X11
   Window xWindow = 0;
@@ -38,8 +44,8 @@ struct GameWindowState {
 };
 GameWindowState state;
 
-int deviceWidth() { return state.width * state.scale; }
-int deviceHeight() { return state.height * state.scale; }
+int deviceWidth() { return state.deviceW; }
+int deviceHeight() { return state.deviceH; }
 
 // Logical from device pixels, rounding down also left of and above the screen's origin.
 long toLogical(long device) {
@@ -52,25 +58,40 @@ bool clientOrigin(Display* display, Window window, int& x, int& y) {
   return XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
 }
 
-// Left = (screen width - min(screen width, outer width)) / 2, and likewise for the top: the outer
-// frame centred, and pushed to 0 on an axis where it is larger than the screen.
-void centreFrame(Display* display, Window window, const SDL_Rect& screen, bool mapped) {
-  FrameExtents extents;
-  if (!waitForFrameExtents(display, window, extents, !mapped)) {
-    extents = FrameExtents{};
+// The largest client area, in the screen's proportions, whose frame fits the room; the asked size
+// where it fits already.
+void fitClient(const SDL_Rect& room, const FrameExtents& frame, int& w, int& h) {
+  const long roomW = room.w - frame.left - frame.right;
+  const long roomH = room.h - frame.top - frame.bottom;
+  if (roomW <= 0 || roomH <= 0 || (w <= roomW && h <= roomH)) return;
+  // Across or down, whichever is tighter, and the other side from the proportions, rounded.
+  const long across = static_cast<long>(state.width);
+  const long down = static_cast<long>(state.height);
+  if (roomW * down <= roomH * across) {
+    w = static_cast<int>(roomW);
+    h = static_cast<int>(std::max(1L, (roomW * down + across / 2) / across));
+  } else {
+    h = static_cast<int>(roomH);
+    w = static_cast<int>(std::max(1L, (roomH * across + down / 2) / down));
   }
-  long left = centredStart(screen.x, screen.w, deviceWidth() + extents.left + extents.right);
-  long top = centredStart(screen.y, screen.h, deviceHeight() + extents.top + extents.bottom);
-  if (!mapped) {
-    // With the default north-west gravity the window manager puts the frame's corner here.
-    XMoveWindow(display, window, static_cast<int>(left), static_cast<int>(top));
-    XSync(display, False);
-    return;
-  }
-  // A window manager that placed the client corner rather than the frame corner gets one move
-  // that makes up the difference.
-  long wantX = left + extents.left;
-  long wantY = top + extents.top;
+}
+
+// Where the outer frame's corner goes: centred on the screen (Left = (screen width - min(screen
+// width, outer width)) / 2, and likewise for the top), or centred in the work area when the window
+// had to shrink to fit it.
+SDL_Point centredCorner(const SDL_Rect& screen, const SDL_Rect& room, bool shrunk,
+                        const FrameExtents& extents) {
+  const SDL_Rect& area = shrunk ? room : screen;
+  return {static_cast<int>(centredStart(area.x, area.w, deviceWidth() + extents.left + extents.right)),
+          static_cast<int>(centredStart(area.y, area.h, deviceHeight() + extents.top + extents.bottom))};
+}
+
+// Moves the mapped window so that its outer frame's corner is at the place asked for. A window
+// manager that placed the client corner rather than the frame corner gets one move that makes up
+// the difference.
+void placeMappedFrame(Display* display, Window window, SDL_Point corner, const FrameExtents& extents) {
+  long wantX = corner.x + extents.left;
+  long wantY = corner.y + extents.top;
   int x = 0;
   int y = 0;
   for (int waited = 0; waited < 300 && clientOrigin(display, window, x, y); waited += 5) {
@@ -78,7 +99,8 @@ void centreFrame(Display* display, Window window, const SDL_Rect& screen, bool m
     SDL_Delay(5);
   }
   if (clientOrigin(display, window, x, y) && (x != wantX || y != wantY)) {
-    XMoveWindow(display, window, static_cast<int>(left + (wantX - x)), static_cast<int>(top + (wantY - y)));
+    XMoveWindow(display, window, static_cast<int>(corner.x + (wantX - x)),
+                static_cast<int>(corner.y + (wantY - y)));
     XSync(display, False);
   }
 }
@@ -168,7 +190,17 @@ bool livePointer(int& x, int& y) {
   return state.pointerKnown;
 }
 
+// SDL's video driver for the game window. The dialogs are GTK's on X11 and share the window
+// manager's rules with the game window, so that is X11 too, whatever SDL_VIDEODRIVER a player has
+// set for other games; only tests ask for SDL's headless drivers.
+std::string& videoDriver() {
+  static std::string driver = "x11";
+  return driver;
+}
+
 }  // namespace
+
+void useVideoDriver(const char* name) { videoDriver() = name && *name ? name : "x11"; }
 
 namespace sdl {
 
@@ -182,8 +214,19 @@ void endBusyPointer() {
 }
 
 SDL_Rect toDevice(const SDL_Rect& logical) {
-  const int s = state.window ? state.scale : 1;
-  return {logical.x * s, logical.y * s, logical.w * s, logical.h * s};
+  if (!state.window || state.width <= 0 || state.height <= 0) return logical;
+  // Edges are mapped, not sizes, so that neighbouring rectangles stay neighbours.
+  auto across = [](long v) { return static_cast<int>(v * state.deviceW / state.width); };
+  auto down = [](long v) { return static_cast<int>(v * state.deviceH / state.height); };
+  const int left = across(logical.x);
+  const int top = down(logical.y);
+  return {left, top, across(static_cast<long>(logical.x) + logical.w) - left,
+          down(static_cast<long>(logical.y) + logical.h) - top};
+}
+
+bool showsShrunk() {
+  return state.window &&
+         (state.deviceW < state.width * state.scale || state.deviceH < state.height * state.scale);
 }
 
 bool pointerInClient(int& x, int& y) {
@@ -192,8 +235,9 @@ bool pointerInClient(int& x, int& y) {
   int deviceY = 0;
   if (!livePointer(deviceX, deviceY)) return false;
   if (!insideClient(deviceX, deviceY)) return false;
-  x = deviceX / state.scale;
-  y = deviceY / state.scale;
+  // The screen pixel under the device pixel's centre, at any scale.
+  x = static_cast<int>((2L * deviceX + 1) * state.width / (2L * state.deviceW));
+  y = static_cast<int>((2L * deviceY + 1) * state.height / (2L * state.deviceH));
   return true;
 }
 
@@ -212,6 +256,7 @@ bool startGraphics() {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, videoDriver().c_str(), SDL_HINT_OVERRIDE);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   SDL_DisplayMode mode;
   if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || SDL_BITSPERPIXEL(mode.format) < 15) {
@@ -233,52 +278,81 @@ void stopGraphics() {
 bool sdlWantsWindow() { return state.videoStarted && !state.window; }
 
 bool sdlMakeWindow(Handle handle, std::int64_t width, std::int64_t height, const std::string& title,
-                   std::int64_t style, std::int64_t scale) {
+                   std::int64_t style, std::int64_t scale, const WindowRoom& room) {
   if (!sdlWantsWindow() || handle == 0 || width <= 0 || height <= 0 || width > sdl::MaxSide ||
       height > sdl::MaxSide) {
     return false;
   }
   if (scale < 1 || width * scale > sdl::MaxSide || height * scale > sdl::MaxSide) scale = 1;
+  state.width = static_cast<int>(width);
+  state.height = static_cast<int>(height);
+  state.scale = static_cast<int>(scale);
   // SDL knows only device pixels (on X11 it does no scaling of its own).
-  const int deviceW = static_cast<int>(width * scale);
-  const int deviceH = static_cast<int>(height * scale);
+  state.deviceW = static_cast<int>(width * scale);
+  state.deviceH = static_cast<int>(height * scale);
   SDL_Rect screen{0, 0, 0, 0};
   SDL_GetDisplayBounds(0, &screen);
-  bool centred = (style & CentreOnScreen) != 0;
-  int x = centred ? screen.x + (screen.w - std::min<int>(screen.w, deviceW)) / 2
-                  : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
-  int y = centred ? screen.y + (screen.h - std::min<int>(screen.h, deviceH)) / 2
-                  : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
+  // What the window may cover whole: the screen less the desktop's panels, as the window manager
+  // gives it (_NET_WORKAREA), unless the caller says.
+  SDL_Rect area{static_cast<int>(room.x), static_cast<int>(room.y), static_cast<int>(room.width),
+                static_cast<int>(room.height)};
+  if ((area.w <= 0 || area.h <= 0) && !sdl::headlessVideo()) {
+    if (SDL_GetDisplayUsableBounds(0, &area) != 0 || area.w <= 0 || area.h <= 0) area = screen;
+  }
+  const bool centred = (style & CentreOnScreen) != 0;
   // The accelerated renderer needs an OpenGL window; made without it, SDL would later remake the
   // window behind our back and lose its frame hints and place.
   Uint32 flags = SDL_WINDOW_HIDDEN | (sdl::headlessVideo() ? 0 : SDL_WINDOW_OPENGL);
-  SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, deviceW, deviceH, flags);
+  const int x = centred ? screen.x + (screen.w - std::min(screen.w, state.deviceW)) / 2
+                        : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
+  const int y = centred ? screen.y + (screen.h - std::min(screen.h, state.deviceH)) / 2
+                        : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
+  SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, state.deviceW, state.deviceH, flags);
   if (!window && (flags & SDL_WINDOW_OPENGL)) {
-    window = SDL_CreateWindow(title.c_str(), x, y, deviceW, deviceH, SDL_WINDOW_HIDDEN);
+    window = SDL_CreateWindow(title.c_str(), x, y, state.deviceW, state.deviceH, SDL_WINDOW_HIDDEN);
   }
   if (!window) return false;
   state.window = window;
   state.handle = handle;
   state.windowId = SDL_GetWindowID(window);
-  state.width = static_cast<int>(width);
-  state.height = static_cast<int>(height);
-  state.scale = static_cast<int>(scale);
 
+  // The frame the window manager will put around the window, asked before it is shown, so that the
+  // window fits and appears at its place at once.
   SDL_SysWMinfo info;
-  bool x11 = x11Info(window, info);
+  const bool x11 = x11Info(window, info);
+  FrameExtents extents;
   if (x11) {
-    setFrameStyle(info.info.x11.display, info.info.x11.window, (style & CloseBox) != 0);
-    if (centred) centreFrame(info.info.x11.display, info.info.x11.window, screen, false);
-    state.connectionFd = ConnectionNumber(info.info.x11.display);
     state.display = info.info.x11.display;
     state.xWindow = info.info.x11.window;
+    state.connectionFd = ConnectionNumber(state.display);
+    setFrameStyle(state.display, state.xWindow, (style & CloseBox) != 0);
+    if (!waitForFrameExtents(state.display, state.xWindow, extents, true)) extents = FrameExtents{};
+  }
+  // A board partly off the screen could not be finished: a window too large for the work area
+  // shows the whole screen smaller.
+  fitClient(area, extents, state.deviceW, state.deviceH);
+  const bool shrunk = state.deviceW < width * scale;
+  if (shrunk) SDL_SetWindowSize(window, state.deviceW, state.deviceH);
+  const SDL_Point corner = centredCorner(screen, area, shrunk, extents);
+  if (centred || shrunk) {
+    if (x11) {
+      // With the default north-west gravity the window manager puts the frame's corner here.
+      XMoveWindow(state.display, state.xWindow, corner.x, corner.y);
+      XSync(state.display, False);
+    } else {
+      SDL_SetWindowPosition(window, corner.x, corner.y);
+    }
   }
   SDL_ShowWindow(window);
   // The board is built between the window's opening and its first frame, which takes seconds for
   // the largest pictures; the busy pointer says so, since the window cannot answer meanwhile.
   state.busyPointer = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
   if (state.busyPointer) SDL_SetCursor(state.busyPointer);
-  if (x11 && centred) centreFrame(info.info.x11.display, info.info.x11.window, screen, true);
+  if (x11 && (centred || shrunk)) {
+    // The frame the window manager really gave, which one that did not answer early tells only now.
+    if (waitForFrameExtents(state.display, state.xWindow, extents, false))
+      placeMappedFrame(state.display, state.xWindow, centredCorner(screen, area, shrunk, extents), extents);
+  }
   SDL_RaiseWindow(window);
   return true;
 }
@@ -297,6 +371,8 @@ void sdlDisposeWindow(Handle handle) {
   state.handle = 0;
   state.windowId = 0;
   state.scale = 1;
+  state.deviceW = 0;
+  state.deviceH = 0;
   state.connectionFd = -1;
   state.display = nullptr;
   state.xWindow = 0;
@@ -323,6 +399,13 @@ bool sdlWindowFrame(Handle handle, std::int64_t& x, std::int64_t& y, std::int64_
   y = toLogical(top - extents.top);
   width = toLogical(deviceWidth() + extents.left + extents.right);
   height = toLogical(deviceHeight() + extents.top + extents.bottom);
+  return true;
+}
+
+bool sdlX11Window(std::uint64_t& window, std::uint32_t& userTime) {
+  if (!state.window || !state.display) return false;
+  window = state.xWindow;
+  userTime = static_cast<std::uint32_t>(readUserTime(state.display, state.xWindow));
   return true;
 }
 

@@ -86,6 +86,9 @@ void showErrorMessage(const std::string& text) {
     gtk_label_set_max_width_chars(GTK_LABEL(item->data), 60);
   }
   g_list_free(labels);
+  const guint32 time = prepareToShow(dialog);
+  gtk_widget_show(dialog);
+  gtk_window_present_with_time(GTK_WINDOW(dialog), time);
   gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
 }

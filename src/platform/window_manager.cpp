@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 namespace tv {
@@ -89,6 +90,27 @@ bool waitForFrameExtents(Display* display, Window window, FrameExtents& extents,
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return false;
+}
+
+unsigned long readUserTime(Display* display, Window window) {
+  Atom property = XInternAtom(display, "_NET_WM_USER_TIME", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  unsigned long time = 0;
+  if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                         &data) == Success &&
+      data != nullptr && type == XA_CARDINAL && format == 32 && count == 1) {
+    time = *reinterpret_cast<const unsigned long*>(data) & 0xFFFFFFFFul;
+  }
+  if (data != nullptr) XFree(data);
+  return time;
+}
+
+bool serverTimeIsLater(unsigned long a, unsigned long b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b)) > 0;
 }
 
 long centredStart(long screenStart, long screenSize, long outerSize) {

@@ -22,6 +22,12 @@ bool readFrameExtents(Display* display, Window window, FrameExtents& extents);
 // when the window manager does not give frame sizes at all.
 bool waitForFrameExtents(Display* display, Window window, FrameExtents& extents, bool askFirst);
 
+// The X server time of the player's latest input in the window (_NET_WM_USER_TIME); 0 when unknown.
+unsigned long readUserTime(Display* display, Window window);
+
+// True when X server time a is later than b, across the wrap of the 32-bit millisecond clock.
+bool serverTimeIsLater(unsigned long a, unsigned long b);
+
 // Where an outer frame of outerSize starts when centred on one axis of the screen: halves rounded
 // down, and at the screen's start when the frame is larger than the screen.
 long centredStart(long screenStart, long screenSize, long outerSize);

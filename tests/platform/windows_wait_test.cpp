@@ -17,8 +17,10 @@
 #include "platform/events.h"
 #include "platform/input.h"
 #include "platform/screen.h"
+#include "platform/sdl_bridge.h"
 #include "platform/sdl_internal.h"
 #include "platform/system.h"
+#include "platform/test_hooks.h"
 #include "platform/windows.h"
 
 // After everything else: Xlib's macros (None, Bool, Status) would clash with their names.
@@ -246,7 +248,7 @@ TEST_F(EventWaitTest, ADialogWindowReportsEveryKindOfWindowEvent) {
 // The game window's pointer is read from the server when asked: a move that no event fetch has
 // seen yet, and one while the window does not have the pointer's focus, are both known at once.
 TEST_F(EventWaitTest, TheGameWindowsPointerIsReadLive) {
-  setenv("SDL_VIDEODRIVER", "x11", 1);
+  useVideoDriver("x11");
   ASSERT_TRUE(startGraphics());
   const Handle game = makeWindow(0, 0, 1024, 768, "Pointer game", CloseBox | CentreOnScreen);
   ASSERT_NE(game, 0);
@@ -272,6 +274,44 @@ TEST_F(EventWaitTest, TheGameWindowsPointerIsReadLive) {
   std::this_thread::sleep_for(std::chrono::milliseconds(2));
   EXPECT_EQ(pointerX(game), -1);
   EXPECT_EQ(pointerY(game), -1);
+  stopPointer();
+  stopScreen();
+  stopGraphics();
+}
+
+// A game window shown smaller than its screen, where the work area is too small for it: the
+// pointer over each device pixel names the screen pixel under its centre.
+TEST_F(EventWaitTest, TheShrunkGameWindowsPointerMapsBackToTheScreen) {
+  useVideoDriver("x11");
+  ASSERT_TRUE(startGraphics());
+  constexpr Handle game = 0x20000;
+  ASSERT_TRUE(sdlMakeWindow(game, 1024, 768, "Small screen game", CloseBox | CentreOnScreen, 1,
+                            WindowRoom{0, 0, 800, 600}));
+  ASSERT_TRUE(attachScreen(game, 0, 0, 1024, 768));
+  ASSERT_TRUE(startPointer());
+  drainSystemMessages();
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(sdl::gameWindow(), &info));
+  const Window gameX = info.info.x11.window;
+  struct Case {
+    int deviceX, deviceY;
+    std::int64_t x, y;
+  };
+  // 800 x 600 device pixels for 1024 x 768: each device pixel covers 1.28 screen pixels.
+  for (const Case& c : {Case{0, 0, 0, 0}, Case{1, 1, 1, 1}, Case{400, 300, 512, 384}, Case{25, 50, 32, 64},
+                        Case{799, 599, 1023, 767}}) {
+    SCOPED_TRACE(::testing::Message() << "device pixel " << c.deviceX << "," << c.deviceY);
+    XWarpPointer(sender_, None, gameX, 0, 0, 0, 0, c.deviceX, c.deviceY);
+    XSync(sender_, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));  // past the one-millisecond reuse
+    EXPECT_EQ(pointerX(game), c.x);
+    EXPECT_EQ(pointerY(game), c.y);
+  }
+  XWarpPointer(sender_, None, gameX, 0, 0, 0, 0, 800, 10);  // just past the shrunk client area
+  XSync(sender_, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_EQ(pointerX(game), -1);
   stopPointer();
   stopScreen();
   stopGraphics();
