@@ -83,6 +83,11 @@ def libs():
         _type(x11, "XGetKeyboardMapping", ctypes.POINTER(ULONG), P, ctypes.c_ubyte, INT, IP)
         _type(x11, "XChangeKeyboardMapping", INT, P, INT, INT, ctypes.POINTER(ULONG), INT)
         _type(x11, "XFree", INT, P)
+        _type(x11, "XCreateSimpleWindow", ULONG, P, ULONG, INT, INT, UINT, UINT, UINT, ULONG, ULONG)
+        _type(x11, "XChangeProperty", INT, P, ULONG, ULONG, ULONG, INT, INT, P, INT)
+        _type(x11, "XMapWindow", INT, P, ULONG)
+        _type(x11, "XDisplayWidth", INT, P, INT)
+        _type(x11, "XDisplayHeight", INT, P, INT)
         fake = (P, UINT, INT, ULONG)
         _type(xtst, "XTestFakeButtonEvent", INT, *fake)
         _type(xtst, "XTestFakeKeyEvent", INT, *fake)
@@ -116,6 +121,31 @@ def send_close_request(display, wid):
     event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
     event.xclient.data[1] = 0  # CurrentTime
     x11.XSendEvent(display, wid, 0, 0, ctypes.byref(event))
+
+
+def set_longs(display, wid, name, type_name, values):
+    """Sets a 32-bit property (ATOM or CARDINAL) of the window to values."""
+    x11 = libs()[0]
+    data = (ctypes.c_long * len(values))(*values)
+    x11.XChangeProperty(display, wid, x11.XInternAtom(display, name, 0),
+                        x11.XInternAtom(display, type_name, 0), 32, 0, data, len(values))
+
+
+def show_dock(display, x, y, w, h, strut, strut_partial):
+    """Maps a panel window: a dock that keeps the given strut of the screen to itself, as a
+    desktop's panel does. Returns its window id."""
+    x11 = libs()[0]
+    wid = x11.XCreateSimpleWindow(display, x11.XDefaultRootWindow(display), x, y, w, h, 0, 0,
+                                  0x505050)
+    set_longs(display, wid, b"_NET_WM_WINDOW_TYPE", b"ATOM",
+              [x11.XInternAtom(display, b"_NET_WM_WINDOW_TYPE_DOCK", 0)])
+    set_longs(display, wid, b"_NET_WM_STRUT", b"CARDINAL", strut)
+    set_longs(display, wid, b"_NET_WM_STRUT_PARTIAL", b"CARDINAL", strut_partial)
+    # USPosition and USSize: the window manager keeps the panel at its edge.
+    set_longs(display, wid, b"WM_NORMAL_HINTS", b"WM_SIZE_HINTS", [3, x, y, w, h] + [0] * 13)
+    x11.XMapWindow(display, wid)
+    x11.XSync(display, 0)
+    return wid
 
 
 class Grabber:
