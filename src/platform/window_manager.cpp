@@ -42,6 +42,24 @@ bool windowManagerGivesFrameExtents(Display* display) {
   return found;
 }
 
+// Exactly count 32-bit values of the window's CARDINAL property into values; false when the window
+// has no such property of that length.
+bool readCardinals(Display* display, Window window, const char* name, long* values, unsigned long count) {
+  Atom type = None;
+  int format = 0;
+  unsigned long found = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  const bool read =
+      XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, static_cast<long>(count),
+                         False, XA_CARDINAL, &type, &format, &found, &after, &data) == Success &&
+      data != nullptr && type == XA_CARDINAL && format == 32 && found == count;
+  // Xlib hands 32-bit values back as longs.
+  if (read) std::copy_n(reinterpret_cast<const long*>(data), count, values);
+  if (data != nullptr) XFree(data);
+  return read;
+}
+
 }  // namespace
 
 void setFrameStyle(Display* display, Window window, bool closeBox) {
@@ -53,21 +71,10 @@ void setFrameStyle(Display* display, Window window, bool closeBox) {
 }
 
 bool readFrameExtents(Display* display, Window window, FrameExtents& extents) {
-  Atom property = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  const bool found = XGetWindowProperty(display, window, property, 0, 4, False, XA_CARDINAL, &type, &format,
-                                        &count, &after, &data) == Success &&
-                     data != nullptr && type == XA_CARDINAL && format == 32 && count == 4;
-  if (found) {
-    const long* values = reinterpret_cast<const long*>(data);
-    extents = FrameExtents{values[0], values[1], values[2], values[3]};
-  }
-  if (data != nullptr) XFree(data);
-  return found;
+  long values[4] = {};
+  if (!readCardinals(display, window, "_NET_FRAME_EXTENTS", values, 4)) return false;
+  extents = FrameExtents{values[0], values[1], values[2], values[3]};
+  return true;
 }
 
 bool waitForFrameExtents(Display* display, Window window, FrameExtents& extents, bool askFirst) {
@@ -93,20 +100,8 @@ bool waitForFrameExtents(Display* display, Window window, FrameExtents& extents,
 }
 
 unsigned long readUserTime(Display* display, Window window) {
-  Atom property = XInternAtom(display, "_NET_WM_USER_TIME", False);
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  unsigned long time = 0;
-  if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                         &data) == Success &&
-      data != nullptr && type == XA_CARDINAL && format == 32 && count == 1) {
-    time = *reinterpret_cast<const unsigned long*>(data) & 0xFFFFFFFFul;
-  }
-  if (data != nullptr) XFree(data);
-  return time;
+  long time = 0;
+  return readCardinals(display, window, "_NET_WM_USER_TIME", &time, 1) ? time & 0xFFFFFFFFul : 0;
 }
 
 bool serverTimeIsLater(unsigned long a, unsigned long b) {

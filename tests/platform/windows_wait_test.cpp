@@ -118,6 +118,24 @@ class EventWaitTest : public ::testing::Test {
     return found;
   }
 
+  // Gives the game window made under handle its screen and pointer and lets its start-up messages
+  // run out; its X window, or 0.
+  static Window pointerGame(Handle game) {
+    if (!attachScreen(game, 0, 0, 1024, 768) || !startPointer()) return 0;
+    drainSystemMessages();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(sdl::gameWindow(), &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    return info.info.x11.window;
+  }
+
+  // Puts the pointer at (x, y) of the window, past the game's one-millisecond reuse of a reading.
+  static void movePointer(Window window, int x, int y) {
+    XWarpPointer(sender_, None, window, 0, 0, 0, 0, x, y);
+    XSync(sender_, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+
   // What the close box sends: the window manager's WM_DELETE_WINDOW message.
   static void askToClose(Window window) {
     XEvent event{};
@@ -252,26 +270,16 @@ TEST_F(EventWaitTest, TheGameWindowsPointerIsReadLive) {
   ASSERT_TRUE(startGraphics());
   const Handle game = makeWindow(0, 0, 1024, 768, "Pointer game", CloseBox | CentreOnScreen);
   ASSERT_NE(game, 0);
-  ASSERT_TRUE(attachScreen(game, 0, 0, 1024, 768));
-  ASSERT_TRUE(startPointer());
-  drainSystemMessages();
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  ASSERT_TRUE(SDL_GetWindowWMInfo(sdl::gameWindow(), &info));
-  ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
-  const Window gameX = info.info.x11.window;
+  const Window gameX = pointerGame(game);
+  ASSERT_NE(gameX, 0u);
   for (const auto& [x, y] : {std::pair{10, 20}, std::pair{500, 400}, std::pair{1023, 767}}) {
-    XWarpPointer(sender_, None, gameX, 0, 0, 0, 0, x, y);
-    XSync(sender_, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));  // past the one-millisecond reuse
+    movePointer(gameX, x, y);
     EXPECT_EQ(pointerX(game), x);
     EXPECT_EQ(pointerY(game), y);
   }
   // Left of and above the window, which is moved off the screen's corner to make room.
   XMoveWindow(sender_, gameX, 100, 100);
-  XWarpPointer(sender_, None, DefaultRootWindow(sender_), 0, 0, 0, 0, 50, 50);
-  XSync(sender_, False);
-  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  movePointer(DefaultRootWindow(sender_), 50, 50);
   EXPECT_EQ(pointerX(game), -1);
   EXPECT_EQ(pointerY(game), -1);
   stopPointer();
@@ -287,13 +295,8 @@ TEST_F(EventWaitTest, TheShrunkGameWindowsPointerMapsBackToTheScreen) {
   constexpr Handle game = 0x20000;
   ASSERT_TRUE(sdlMakeWindow(game, 1024, 768, "Small screen game", CloseBox | CentreOnScreen, 1,
                             WindowRoom{0, 0, 800, 600}));
-  ASSERT_TRUE(attachScreen(game, 0, 0, 1024, 768));
-  ASSERT_TRUE(startPointer());
-  drainSystemMessages();
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  ASSERT_TRUE(SDL_GetWindowWMInfo(sdl::gameWindow(), &info));
-  const Window gameX = info.info.x11.window;
+  const Window gameX = pointerGame(game);
+  ASSERT_NE(gameX, 0u);
   struct Case {
     int deviceX, deviceY;
     std::int64_t x, y;
@@ -302,15 +305,11 @@ TEST_F(EventWaitTest, TheShrunkGameWindowsPointerMapsBackToTheScreen) {
   for (const Case& c : {Case{0, 0, 0, 0}, Case{1, 1, 1, 1}, Case{400, 300, 512, 384}, Case{25, 50, 32, 64},
                         Case{799, 599, 1023, 767}}) {
     SCOPED_TRACE(::testing::Message() << "device pixel " << c.deviceX << "," << c.deviceY);
-    XWarpPointer(sender_, None, gameX, 0, 0, 0, 0, c.deviceX, c.deviceY);
-    XSync(sender_, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));  // past the one-millisecond reuse
+    movePointer(gameX, c.deviceX, c.deviceY);
     EXPECT_EQ(pointerX(game), c.x);
     EXPECT_EQ(pointerY(game), c.y);
   }
-  XWarpPointer(sender_, None, gameX, 0, 0, 0, 0, 800, 10);  // just past the shrunk client area
-  XSync(sender_, False);
-  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  movePointer(gameX, 800, 10);  // just past the shrunk client area
   EXPECT_EQ(pointerX(game), -1);
   stopPointer();
   stopScreen();
