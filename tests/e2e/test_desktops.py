@@ -1,5 +1,6 @@
 """The game under the window managers that Linux desktops ship: the frames of its windows, the
-ways out of it, and a whole game to "Yay" with the completion dialog on top and holding the keyboard.
+ways out of it, and a whole game to "Yay" with the completion dialog on top and holding the
+keyboard.
 
 Run with a window manager's name (see WINDOW_MANAGERS in x_session) to try that desktop alone; CTest
 runs one entry per window manager.
