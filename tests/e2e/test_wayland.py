@@ -83,7 +83,8 @@ class WestonDesktop(Desktop):
         """The id of a viewable window of exactly this title, found in the X server's tree (weston's
         window manager keeps no _NET_CLIENT_LIST)."""
         pattern = f"^{re.escape(title)}$"
-        res = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", pattern], env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+        res = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", pattern],
+                             env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                              text=True, timeout=30)
         ids = [int(v) for v in res.stdout.split()]
         return ids[0] if ids else None
