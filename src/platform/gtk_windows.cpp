@@ -19,6 +19,18 @@
 namespace tv {
 namespace {
 
+struct Rect {
+  std::int64_t x = 0, y = 0, width = 0, height = 0;
+};
+
+// How a dialog was centred, kept until it is shown: the frame it was centred with may not be the
+// one it gets.
+struct Centring {
+  std::int64_t style = 0;
+  std::optional<Rect> active;
+  FrameExtents assumed;
+};
+
 struct DialogWindow {
   GtkWidget* window = nullptr;
   GtkWidget* layout = nullptr;
@@ -29,11 +41,10 @@ struct DialogWindow {
   gint y = 0;
   gint frameWidth = 0;  // the size the last configure event gave, so that a change is a resize
   gint frameHeight = 0;
+  std::optional<Centring> centring;  // until the window is first shown
 };
 
-struct Rect {
-  std::int64_t x = 0, y = 0, width = 0, height = 0;
-};
+void centreWithRealFrame(GtkWidget* widget, Handle handle);
 
 struct DialogWindows {
   std::map<Handle, DialogWindow> dialogs;
@@ -69,6 +80,7 @@ void trackPosition(GtkWidget* widget, gpointer data, bool mapping) {
 }
 
 gboolean onMap(GtkWidget* widget, GdkEvent*, gpointer data) {
+  centreWithRealFrame(widget, handleOf(data));
   trackPosition(widget, data, true);
   return FALSE;
 }
@@ -194,6 +206,32 @@ void framePosition(std::int64_t style, const std::optional<Rect>& active, std::i
   }
 }
 
+// A window manager that cannot tell a frame before the window is shown (KWin) gives it only now;
+// where it differs from the one assumed, the window is centred again with it, and the next window
+// of the style knows it beforehand.
+void centreWithRealFrame(GtkWidget* widget, Handle handle) {
+  auto dialog = state.dialogs.find(handle);
+  if (dialog == state.dialogs.end() || !dialog->second.centring) return;
+  const Centring centring = *dialog->second.centring;
+  dialog->second.centring.reset();
+  GdkWindow* gdkWindow = gtk_widget_get_window(widget);
+  FrameExtents real;
+  if (!(centring.style & (CentreOnScreen | CentreOnActiveWindow)) || !GDK_IS_X11_WINDOW(gdkWindow) ||
+      !waitForFrameExtents(GDK_WINDOW_XDISPLAY(gdkWindow), GDK_WINDOW_XID(gdkWindow), real, false))
+    return;
+  const long scale = std::max(1, gdk_window_get_scale_factor(gdkWindow));
+  real = {real.left / scale, real.right / scale, real.top / scale, real.bottom / scale};
+  state.extentsByStyle[centring.style] = real;
+  const FrameExtents& was = centring.assumed;
+  if (real.left == was.left && real.right == was.right && real.top == was.top && real.bottom == was.bottom)
+    return;
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  framePosition(centring.style, centring.active, dialog->second.width + real.left + real.right,
+                dialog->second.height + real.top + real.bottom, x, y);
+  gtk_window_move(GTK_WINDOW(widget), static_cast<gint>(x), static_cast<gint>(y));
+}
+
 // The frame's boxes as the game window has them, and the fixed size.
 void setFrameHints(GdkWindow* window, std::int64_t width, std::int64_t height, std::int64_t style) {
   setFrameStyle(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window), (style & CloseBox) != 0);
@@ -281,7 +319,11 @@ Handle makeWindow(std::int64_t x, std::int64_t y, std::int64_t width, std::int64
   framePosition(style, active, width + frame.left + frame.right, height + frame.top + frame.bottom, x, y);
   gtk_window_move(GTK_WINDOW(window), static_cast<gint>(x), static_cast<gint>(y));
 
-  state.dialogs[handle] = DialogWindow{window, layout, width, height};
+  state.dialogs[handle] = DialogWindow{.window = window,
+                                       .layout = layout,
+                                       .width = width,
+                                       .height = height,
+                                       .centring = Centring{style, active, frame}};
   state.current = handle;
   const guint32 time = prepareToShow(window);
   gtk_widget_show(window);

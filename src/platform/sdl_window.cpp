@@ -350,8 +350,14 @@ bool sdlMakeWindow(Handle handle, std::int64_t width, std::int64_t height, const
   if (state.busyPointer) SDL_SetCursor(state.busyPointer);
   if (x11 && (centred || shrunk)) {
     // The frame the window manager really gave, which one that did not answer early tells only now.
-    if (waitForFrameExtents(state.display, state.xWindow, extents, false))
-      placeMappedFrame(state.display, state.xWindow, centredCorner(screen, area, shrunk, extents), extents);
+    if (waitForFrameExtents(state.display, state.xWindow, extents, false)) {
+      const SDL_Point framed = centredCorner(screen, area, shrunk, extents);
+      // The corner moves with the frame's real size; placeMappedFrame makes up only for a window
+      // manager that put the client where the frame was asked to go.
+      if (framed.x != corner.x || framed.y != corner.y)
+        XMoveWindow(state.display, state.xWindow, framed.x, framed.y);
+      placeMappedFrame(state.display, state.xWindow, framed, extents);
+    }
   }
   SDL_RaiseWindow(window);
   return true;
