@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the whole project with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan
-# and runs every test on that build, the tests of the real program under Xvfb included.
+# and runs every test on that build, the tests of the real program under Xvfb included; then the
+# picture tests, whose decoder and shrink share rows across two threads, with ThreadSanitizer
+# (build-tsan).
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 build="$repo/build-asan"
@@ -32,3 +34,10 @@ export LSAN_OPTIONS="suppressions=$repo/tests/lsan.supp:print_suppressions=0"
 # sanitized game is slower than that on a loaded two-core machine, so that one row runs only on the
 # plain build.
 ctest --test-dir "$build" --output-on-failure -j2 -E "e2e.test_faults_close"
+
+# ThreadSanitizer: any report ends the process with a non-zero code.
+cmake -S "$repo" -B "$repo/build-tsan" -DTILVARA_SANITIZE_THREADS=ON -DTILVARA_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$repo/build-tsan" -j"$(nproc)" --target platform_tests
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+  ctest --test-dir "$repo/build-tsan" --output-on-failure -R '^threads\.decoding$'

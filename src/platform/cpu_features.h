@@ -2,8 +2,9 @@
 #pragma once
 
 // Builds a function twice on x86-64, for processors with AVX2 and for the rest, the choice made
-// once when the program loads. Without FMA, so that both give the same results.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// once when the program loads. Without FMA, so that both give the same results. Sanitized builds
+// (TV_ONE_VERSION) build one.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(TV_ONE_VERSION)
 #define TV_ALSO_FOR_AVX2 __attribute__((target_clones("avx2", "default")))
 #else
 #define TV_ALSO_FOR_AVX2

@@ -1,7 +1,6 @@
 // The JPEG decoder on libjpeg-turbo through the libjpeg API: the whole file in memory, decoded one
 // scanline at a time into an upright RGB picture, within the scan and memory limits.
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <csetjmp>
 #include <cstdio>
@@ -15,11 +14,11 @@
 #include <jerror.h>
 // clang-format on
 
-#include "platform/cpu_features.h"
 #include "platform/exif_orientation.h"
 #include "platform/image_rescale.h"
 #include "platform/jpeg_decode.h"
 #include "platform/large_buffer.h"
+#include "platform/row_ring.h"
 
 namespace tv {
 namespace {
@@ -229,76 +228,6 @@ bool readRow(DecoderRun& run, JSAMPROW staging, std::uint8_t* slot) {
   return true;
 }
 
-// Rows on their way from the decoder, on the calling thread, to the shrink, on a thread of its own,
-// through a ring of slots: row y lives in slot y % slots. The decoder runs ahead while the slot it
-// writes holds no row the shrink may still ask for (the shrink never asks further back than
-// window - 1 rows below the highest it has asked for), so decoding and shrinking overlap.
-struct RowPipe {
-  static constexpr std::int32_t Stopped = -1;      // in decoded: no more rows will come
-  static constexpr std::int32_t Done = INT32_MAX;  // in asked: the shrink wants no more rows
-  // Each side wakes the other once a batch of rows, not for every row: a wake-up costs more than
-  // the work on a row of a small picture. The lead of decoded rows is larger than two batches, so
-  // neither side can wait for a row the other has not told it of.
-  static constexpr std::int32_t Batch = 16;
-  std::atomic<std::int32_t> decoded{0};  // rows in the ring so far
-  std::atomic<std::int32_t> asked{0};    // the highest row the shrink asked for, plus one
-  std::uint8_t* ring = nullptr;
-  std::int64_t slots = 0;
-  std::int64_t window = 0;
-  std::int64_t rowBytes = 0;
-  std::int64_t height = 0;
-
-  std::uint8_t* slot(std::int64_t y) const { return ring + (y % slots) * rowBytes; }
-
-  // The shrink's side: row y once it is decoded, nullptr when the decoder stopped first.
-  const std::uint8_t* rowFor(std::int64_t y) {
-    const auto wanted = static_cast<std::int32_t>(y + 1);
-    if (wanted > asked.load(std::memory_order_relaxed)) {
-      asked.store(wanted, std::memory_order_release);
-      if (wanted % Batch == 0) asked.notify_one();
-    }
-    std::int32_t have = 0;
-    // The shrink keeps ahead of most decodes, so it waits for nearly every batch: it first watches
-    // for the next one for about as long as a batch takes to decode, since falling asleep and
-    // being woken costs both threads more than that in system calls and wake-up delay. With one
-    // processor, watching would only keep the decoder from running. (The count of processors is
-    // read from the system once, not at every decode.)
-    static const int spinLooks = std::thread::hardware_concurrency() > 1 ? 2000 : 0;
-    for (int look = 0; look < spinLooks && (have = decoded.load(std::memory_order_acquire)) <= y; ++look) {
-      if (have == Stopped) return nullptr;
-      spinPause();
-    }
-    while ((have = decoded.load(std::memory_order_acquire)) <= y) {
-      if (have == Stopped) return nullptr;
-      decoded.wait(have, std::memory_order_acquire);
-    }
-    return slot(y);
-  }
-
-  // The decoder's side: waits until row y may be written; false when the shrink wants no more.
-  bool roomFor(std::int64_t y) {
-    for (;;) {
-      const std::int32_t seen = asked.load(std::memory_order_acquire);
-      if (seen == Done) return false;
-      if (y < std::int64_t{seen} - window + slots) return true;
-      asked.wait(seen, std::memory_order_acquire);
-    }
-  }
-
-  void published(std::int64_t rows) {
-    decoded.store(static_cast<std::int32_t>(rows), std::memory_order_release);
-    if (rows % Batch == 0 || rows == height) decoded.notify_one();
-  }
-  void stop() {
-    decoded.store(Stopped, std::memory_order_release);
-    decoded.notify_one();
-  }
-  void finish() {
-    asked.store(Done, std::memory_order_release);
-    asked.notify_one();
-  }
-};
-
 // Rows decoded ahead of the shrink, beyond the rows it may still ask for: at least RowLead, and as
 // many as RingBytes hold, so that on a busy machine, where the shrink's thread may wait a while for
 // a processor, the decoder seldom has to wait for it. Half a megabyte stays in the processor's
@@ -306,7 +235,7 @@ struct RowPipe {
 // faults alone.
 constexpr std::int64_t RowLead = 48;
 constexpr std::int64_t RingBytes = std::int64_t{512} << 10;
-static_assert(RowLead > 2 * RowPipe::Batch);
+static_assert(RowLead > 2 * RowRing::Batch);
 
 std::int64_t ringSlots(std::int64_t window, std::int64_t width, std::int64_t height) {
   return window + std::min(height, std::max(RowLead, RingBytes / (width * 3)));
@@ -331,7 +260,7 @@ void chooseShrink(DecoderRun& run) {
 // Decodes the picture straight into its shrink, which runs on a thread of its own as the rows come.
 bool shrinkWhileDecoding(DecoderRun& run) {
   jpeg_decompress_struct& cinfo = run.cinfo;
-  RowPipe pipe;
+  RowRing pipe;
   pipe.window = run.window;
   pipe.slots = ringSlots(run.window, run.width, run.height);
   pipe.rowBytes = run.width * 3;
