@@ -331,7 +331,7 @@ bool sdlMakeWindow(Handle handle, std::int64_t width, std::int64_t height, const
   // A board partly off the screen could not be finished: a window too large for the work area
   // shows the whole screen smaller.
   fitClient(area, extents, state.deviceW, state.deviceH);
-  const bool shrunk = state.deviceW < width * scale;
+  bool shrunk = state.deviceW < width * scale;
   if (shrunk) SDL_SetWindowSize(window, state.deviceW, state.deviceH);
   const SDL_Point corner = centredCorner(screen, area, shrunk, extents);
   if (centred || shrunk) {
@@ -351,6 +351,16 @@ bool sdlMakeWindow(Handle handle, std::int64_t width, std::int64_t height, const
   if (x11 && (centred || shrunk)) {
     // The frame the window manager really gave, which one that did not answer early tells only now.
     if (waitForFrameExtents(state.display, state.xWindow, extents, false)) {
+      // With that frame the window may not fit the work area after all.
+      int fitW = static_cast<int>(width * scale);
+      int fitH = static_cast<int>(height * scale);
+      fitClient(area, extents, fitW, fitH);
+      if (fitW < state.deviceW || fitH < state.deviceH) {
+        state.deviceW = fitW;
+        state.deviceH = fitH;
+        shrunk = true;
+        SDL_SetWindowSize(window, fitW, fitH);
+      }
       const SDL_Point framed = centredCorner(screen, area, shrunk, extents);
       // The corner moves with the frame's real size; placeMappedFrame makes up only for a window
       // manager that put the client where the frame was asked to go.

@@ -157,9 +157,9 @@ class ScreenRobot:
         return moves
 
 
-def play_on_small_screen(screen, side):
+def play_on_small_screen(screen, side, wm="openbox"):
     w, h = screen
-    with Desktop(f"small-{w}x{h}-{side}", screen=screen) as desk:
+    with Desktop(f"small-{w}x{h}-{side}-{wm}", screen=screen, wm=wm) as desk:
         area = start_panel(desk, side)
         path = desk.path("pictures", "small.jpg")
         os.makedirs(os.path.dirname(path))
@@ -184,8 +184,9 @@ def test_laptop_1366x768_with_a_bottom_panel():
     play_on_small_screen((1366, 768), "bottom")
 
 
-def test_1024x768_with_a_top_panel():
-    play_on_small_screen((1024, 768), "top")
+def test_1024x768_with_a_top_panel_under_kwin():
+    # KWin tells a window its frame only once it is shown, too late for the first fitting.
+    play_on_small_screen((1024, 768), "top", wm="kwin_x11")
 
 
 def test_800x600_with_a_bottom_panel():
@@ -193,5 +194,5 @@ def test_800x600_with_a_bottom_panel():
 
 
 if __name__ == "__main__":
-    main([test_laptop_1366x768_with_a_bottom_panel, test_1024x768_with_a_top_panel,
+    main([test_laptop_1366x768_with_a_bottom_panel, test_1024x768_with_a_top_panel_under_kwin,
           test_800x600_with_a_bottom_panel])
