@@ -26,15 +26,15 @@ class WindowManager:
     _NET_SUPPORTING_WM_CHECK window once it manages the screen, and how far left of the frame's
     right edge its theme puts the middle of the close box."""
 
-    def __init__(self, command, wm_name, close_box, session_bus=True, env=None):
-        self.command, self.wm_name, self.close_box = command, wm_name, close_box
+    def __init__(self, command, check_name, close_box, session_bus=True, env=None):
+        self.command, self.check_name, self.close_box = command, check_name, close_box
         self.session_bus = session_bus
         self.env = env or {}
 
 
 WINDOW_MANAGERS = {
     "openbox": WindowManager(["openbox", "--sm-disable"], "Openbox", 9, session_bus=False),
-    # Xvfb has no GL worth compositing with; Xfce's own setting for such screens.
+    # Its compositor off, as Xfce runs on a display without acceleration such as Xvfb.
     "xfwm4": WindowManager(["xfwm4", "--compositor=off", "--sm-client-disable"], "Xfwm4", 16),
     "metacity": WindowManager(["metacity", "--sm-disable"], "Metacity", 18),
     "mutter": WindowManager(["mutter", "--x11", "--sm-disable"], "Mutter", 18),
@@ -204,9 +204,10 @@ class XSession:
         wm = self.start(self.wm.command, stderr=f"{self.wm_name}.log")
 
         def ready():
-            check(wm.poll() is None, f"{self.wm_name} exited at start with {wm.returncode}; "
-                                     f"see {self.path(self.wm_name + '.log')}")
-            return self.supporting_wm_name() == self.wm.wm_name
+            if wm.poll() is not None:
+                with open(self.path(f"{self.wm_name}.log"), errors="replace") as f:
+                    fail(f"{self.wm_name} exited at start with {wm.returncode}:\n{f.read()[-2000:]}")
+            return self.supporting_wm_name() == self.wm.check_name
         wait_until(ready, f"{self.wm_name} to manage the screen", timeout=30)
 
     def supporting_wm_name(self):
