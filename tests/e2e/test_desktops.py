@@ -17,6 +17,7 @@ from harness import (COMPLETION_TITLE, GAME_H, GAME_W, YAY_RECT, Desktop, TestFa
 from board_view import BoardView, make_picture
 from test_lifecycle import start_to_game_window
 from test_play import MOVE_WAIT, Player, check_completion_dialog
+from test_small_screens import wait_for_board
 from x_session import WINDOW_MANAGERS
 
 # How the player answers the completion dialog under each desktop: its button clicked, or Return
@@ -65,7 +66,10 @@ def whole_game(wm):
         desk.check_later(desk.check_frame, game.wid, GAME_W, GAME_H, close_box=True,
                          what="game window")
 
-        player = Player(desk, game, BoardView(geom, fitted), autosnap=True)
+        view = BoardView(geom, fitted)
+        desk.park_pointer()
+        wait_for_board(desk, view, lambda: desk.window_shot(game.wid))
+        player = Player(desk, game, view, autosnap=True)
         check(player.solve() > 0, "there was nothing to solve")
         done = desk.wait_window(COMPLETION_TITLE, timeout=MOVE_WAIT)
         check_dialog_on_top_and_active(desk, game, done)

@@ -10,8 +10,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from PIL import Image, ImageChops
 
-from harness import (COMPLETION_TITLE, GAME_H, GAME_W, YAY_RECT, Desktop, check, main,
-                     rect_centre, wait_until)
+from harness import (COMPLETION_TITLE, GAME_H, GAME_W, YAY_RECT, Desktop, TestFailure, check,
+                     main, rect_centre, wait_until)
 from board_view import BoardView, make_picture
 from test_play import MOVE_WAIT
 
@@ -67,6 +67,21 @@ def check_inside_work_area(desk, game, area):
           f"the shrunk client area {w}x{h} is not in the game's {GAME_W}:{GAME_H} proportions")
     check(outer[2] >= aw - 2 or outer[3] >= ah - 2,
           f"the frame {outer[2]}x{outer[3]} is smaller than the work area {aw}x{ah} needs")
+
+
+def wait_for_board(desk, view, shot):
+    """The dealt board once every cell shows a tile. A window's outline that the window manager
+    draws over the client's edge (KWin) makes a black window look drawn, so drawn is not enough."""
+    def readable():
+        desk._require_game_alive("the dealt board")
+        try:
+            return view.read(shot())
+        except TestFailure:
+            return None
+    try:
+        return wait_until(readable, "the dealt board", timeout=MOVE_WAIT, interval=0.2)
+    except TestFailure:
+        return view.read(shot())  # says which cell shows no tile
 
 
 class ScreenRobot:
@@ -144,8 +159,7 @@ class ScreenRobot:
 
     def solve(self):
         self.desk.park_pointer()
-        self.desk.wait_drawn(self.game.wid, "the dealt board")
-        self.board = self.view.read(self.shot())
+        self.board = wait_for_board(self.desk, self.view, self.shot)
         moves = 0
         for cell in self.view.homes:
             if self.board[cell][0] != cell:
