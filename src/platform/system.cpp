@@ -2,8 +2,10 @@
 #include "system.h"
 
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -29,12 +31,28 @@ int endOnLostDisplay(Display*) {
   _exit(0);
 }
 
+// Started with standard input, output or error closed, the next file or connection opened would
+// take that number, and every message meant for standard error (ours, GTK's, the sound library's)
+// would be written into it: into the X connection, which then breaks. Each closed one is opened
+// on /dev/null instead, lowest first, as open takes the lowest free number.
+void openClosedStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
+
 }  // namespace
 
 bool gtkStarted() { return state.gtkStarted; }
 
 bool startPlatform() {
   if (state.gtkStarted) return true;
+  openClosedStandardStreams();
   // The dialogs and the SDL game window share one X11 connection's window manager, frame hints and
   // focus rules; on a Wayland desktop both go through XWayland.
   gdk_set_allowed_backends("x11");

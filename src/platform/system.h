@@ -6,6 +6,7 @@
 namespace tv {
 
 // Starts windowing, controls, the file dialog and the image facility; false when no display can be used.
+// Standard input, output and error that were closed are first opened on /dev/null.
 bool startPlatform();
 
 // Tells the player what went wrong: on standard error, and in an error dialog when windowing works.
