@@ -69,6 +69,17 @@ bool startPlatform() {
   return true;
 }
 
+std::string displayShortcoming() {
+  if (!state.gtkStarted) return {};
+  GdkVisual* visual = gdk_screen_get_system_visual(gdk_screen_get_default());
+  const int depth = visual != nullptr ? gdk_visual_get_depth(visual) : 0;
+  // The same depth the game window's screen is refused at, known here before the dialogs run.
+  if (depth <= 0 || depth >= sdl::MinColourDepth) return {};
+  return "the display shows only " + std::to_string(1L << depth) +
+         " colours, and the game needs thousands (a colour depth of " + std::to_string(sdl::MinColourDepth) +
+         " bits or more).";
+}
+
 namespace {
 
 // The dialog's text at most MaxDialogCharacters long: a longer one (a path of thousands of
