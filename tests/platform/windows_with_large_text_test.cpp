@@ -40,7 +40,9 @@ const std::vector<Placed> CompletionControls = {{0, 45, 10, 200, 20, "Congratula
                                                 {1, 30, 35, 100, 20, "Yay", false}};
 
 // A private Xvfb for the process, told its display number through a pipe, with GTK started on it.
-// Started with -terminate, it ends by itself when the process's connections close.
+// Started with -terminate, it ends by itself when the process's connections close. Run in one
+// process with the other suites (CTest runs each test alone), GTK may already be on another
+// private display; the tests then run there and this server is stopped, as no one connected.
 class DialogTextSizeTest : public ::testing::TestWithParam<int> {
  protected:
   static void SetUpTestSuite() {
@@ -63,7 +65,8 @@ class DialogTextSizeTest : public ::testing::TestWithParam<int> {
     while (xvfb_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
     if (number.empty()) return;
-    setenv("DISPLAY", (":" + number).c_str(), 1);
+    const std::string display = ":" + number;
+    setenv("DISPLAY", display.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("GDK_SCALE");
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tilvara-no-bus", 1);
@@ -71,10 +74,11 @@ class DialogTextSizeTest : public ::testing::TestWithParam<int> {
     setenv("GTK_USE_PORTAL", "0", 1);
     setenv("GSETTINGS_BACKEND", "memory", 1);
     gtkStarted_ = startPlatform();
+    onOwnDisplay_ = gtkStarted_ && display == gdk_display_get_name(gdk_display_get_default());
   }
 
   static void TearDownTestSuite() {
-    if (xvfb_ > 0 && !gtkStarted_) {
+    if (xvfb_ > 0 && !onOwnDisplay_) {
       kill(xvfb_, SIGTERM);
       waitpid(xvfb_, nullptr, 0);
     }
@@ -126,6 +130,7 @@ class DialogTextSizeTest : public ::testing::TestWithParam<int> {
 
   static inline pid_t xvfb_ = 0;
   static inline bool gtkStarted_ = false;
+  static inline bool onOwnDisplay_ = false;
 };
 
 TEST_P(DialogTextSizeTest, EveryLabelIsWholeAndTheLayoutKeepsItsProportions) {
