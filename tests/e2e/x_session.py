@@ -20,9 +20,10 @@ SCREEN_W, SCREEN_H = 1280, 1024
 
 
 class XSession:
-    def __init__(self, name="e2e", screen=(SCREEN_W, SCREEN_H)):
+    def __init__(self, name="e2e", screen=(SCREEN_W, SCREEN_H), depth=24):
         self.name = name
         self.screen_w, self.screen_h = screen
+        self.depth = depth
         self.procs = []
         self.game = None
         self.grabber = None
@@ -111,7 +112,7 @@ class XSession:
             check(shutil.which(tool), f"{tool} is not installed")
         read_fd, write_fd = os.pipe()
         xvfb = processes.start(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{self.screen_w}x{self.screen_h}x24",
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{self.screen_w}x{self.screen_h}x{self.depth}",
              "-nolisten", "tcp", "-noreset"],
             None, stderr=self.path("xvfb.log"), pass_fds=(write_fd,))
         os.close(write_fd)
