@@ -55,8 +55,8 @@ Refusal layGrid(std::int64_t& fittedWidth, std::int64_t& fittedHeight) {
   game.tileSize = shorter / game.difficulty;
   if (game.tileSize == 0)
     return "the picture is too narrow for this difficulty: its shorter side is " + std::to_string(shorter) +
-           " pixels on the screen, fewer than the " + std::to_string(game.difficulty) +
-           " tiles it must hold.";
+           (shorter == 1 ? " pixel" : " pixels") + " on the screen, fewer than the " +
+           std::to_string(game.difficulty) + " tiles it must hold.";
   game.maxCol = fittedWidth / game.tileSize - 1;
   game.maxRow = fittedHeight / game.tileSize - 1;
 

@@ -28,7 +28,7 @@ constexpr std::array<const char*, 10> kDifficultyNames = {
 void runDifficultyDialog() {
   Handle window = makeWindow(0, 0, 160, 310, "Select Difficulty", CloseBox | CentreOnScreen);
   // Without its window no event could ever end this dialog's loop.
-  if (window == 0) failAndShutDown("The difficulty dialog could not be opened.");
+  if (window == 0) failAndShutDown("the difficulty dialog could not be opened.");
   for (std::int64_t id = 2; id <= 11; ++id)
     addButton(id, 30, 20 + 25 * (id - 2), 100, 20, kDifficultyNames[id - 2]);
   addCheckBox(kAutoSnapBox, 30, 280, 100, 20, "AutoSnap", CheckBoxCentred);

@@ -11,9 +11,16 @@ namespace tv {
 // True once GTK has been started on a display.
 bool gtkStarted();
 
-// The container of the window that controls go into, with that window's handle in window;
-// nullptr when the current window is gone or cannot hold controls.
-GtkWidget* controlContainer(Handle& window);
+// The container of the window that controls go into, with that window's handle in window and the
+// text scale it was made at; nullptr when the current window is gone or cannot hold controls.
+GtkWidget* controlContainer(Handle& window, double& textScale);
+
+// How much larger the desktop's text is than at the standard 96 dpi, 1 at or below it: dialog
+// windows and their controls grow by this factor so that their text stays whole.
+double dialogTextScale();
+
+// A length of the dialogs' standard layout at the text scale, in whole pixels.
+std::int64_t scaledToText(std::int64_t length, double textScale);
 
 // Forgets the controls that lived in the window (GTK destroys them with it).
 void forgetControlsOf(Handle window);

@@ -13,6 +13,7 @@
 #include "events.h"
 #include "gtk_internal.h"
 #include "sdl_bridge.h"
+#include "test_hooks.h"
 #include "window_manager.h"
 #include "windows.h"
 
@@ -34,9 +35,10 @@ struct Centring {
 struct DialogWindow {
   GtkWidget* window = nullptr;
   GtkWidget* layout = nullptr;
-  std::int64_t width = 0;
+  std::int64_t width = 0;  // of the client area, grown with the text
   std::int64_t height = 0;
-  bool placed = false;  // a frame position has been seen, so the next different one is a move
+  double textScale = 1;  // what the controls' rectangles are scaled by
+  bool placed = false;   // a frame position has been seen, so the next different one is a move
   gint x = 0;
   gint y = 0;
   gint frameWidth = 0;  // the size the last configure event gave, so that a change is a resize
@@ -288,6 +290,11 @@ Handle makeWindow(std::int64_t x, std::int64_t y, std::int64_t width, std::int64
   if (width <= 0 || height <= 0 || width > G_MAXSHORT || height > G_MAXSHORT) return 0;
   if (sdlWantsWindow()) return makeGameWindow(width, height, title, style);
   if (!gtkStarted()) return 0;
+  // A dialog is laid out for text at 96 dpi; at a larger text size it grows with the text.
+  const double textScale = dialogTextScale();
+  width = scaledToText(width, textScale);
+  height = scaledToText(height, textScale);
+  if (width > G_MAXSHORT || height > G_MAXSHORT) return 0;
 
   const std::optional<Rect> active = activeFrame();
   const Handle handle = state.nextHandle++;
@@ -323,6 +330,7 @@ Handle makeWindow(std::int64_t x, std::int64_t y, std::int64_t width, std::int64
                                        .layout = layout,
                                        .width = width,
                                        .height = height,
+                                       .textScale = textScale,
                                        .centring = Centring{style, active, frame}};
   state.current = handle;
   const guint32 time = prepareToShow(window);
@@ -363,11 +371,20 @@ void stopWindows() {
   state.current = 0;
 }
 
-GtkWidget* controlContainer(Handle& window) {
+GtkWidget* controlContainer(Handle& window, double& textScale) {
   auto it = state.dialogs.find(state.current);
   if (it == state.dialogs.end()) return nullptr;
   window = it->first;
+  textScale = it->second.textScale;
   return it->second.layout;
+}
+
+bool dialogClientSize(Handle window, std::int64_t& width, std::int64_t& height) {
+  auto it = state.dialogs.find(window);
+  if (it == state.dialogs.end()) return false;
+  width = gtk_widget_get_allocated_width(it->second.layout);
+  height = gtk_widget_get_allocated_height(it->second.layout);
+  return true;
 }
 
 GtkWindow* activeGtkWindow() {

@@ -13,7 +13,8 @@ void stopKeyboard();
 // Snapshot of every key; 0 (every key up) while the game window is not in the foreground.
 std::int64_t readKeyboard();
 
-// Non-zero when the scan code was down in the last successful snapshot; 1 is Escape.
+// Non-zero when the scan code was down in the last successful snapshot. 1 is Escape: whichever key
+// the keyboard layout calls Escape, wherever it lies.
 std::int64_t isKeyDown(std::int64_t scanCode);
 
 // The pointer facility; the position itself comes from pointerX and pointerY.

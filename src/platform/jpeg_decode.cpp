@@ -35,6 +35,7 @@ enum class Failure {
   None,
   Damaged,
   TooLarge,
+  SideTooLong,
   OutOfMemory,
   UnsupportedColour,
   Unsupported,
@@ -193,6 +194,8 @@ Failure failureAfterJump(const DecoderRun& run) {
   const int code = run.errors.base.msg_code;
   if (run.scans.excess != ScanExcess::None) return Failure::TooManyScans;
   if (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE) return Failure::OutOfMemory;
+  // A header's sides are 16-bit; libjpeg takes them up to its own limit a little below that.
+  if (code == JERR_IMAGE_TOO_BIG) return Failure::SideTooLong;
   if (unsupportedKind(run.errors.base) != nullptr) return Failure::Unsupported;
   return Failure::Damaged;
 }
@@ -458,6 +461,13 @@ std::string reasonFor(const DecoderRun& run) {
     case Failure::TooLarge:
       return "the picture is too large (" + megapixels(run.width * run.height) +
              " megapixels; the limit is " + megapixels(MaxPicturePixels) + ").";
+    case Failure::SideTooLong: {
+      const bool wide = run.cinfo.image_width > JPEG_MAX_DIMENSION;
+      return "the picture is too large (" +
+             std::to_string(wide ? run.cinfo.image_width : run.cinfo.image_height) +
+             (wide ? " pixels wide" : " pixels high") + "; the limit is " +
+             std::to_string(JPEG_MAX_DIMENSION) + " pixels on a side).";
+    }
     case Failure::OutOfMemory:
       return "there is not enough memory to decode the picture.";
     case Failure::UnsupportedColour:

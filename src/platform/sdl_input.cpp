@@ -14,6 +14,7 @@ struct InputState {
   bool keyboardStarted = false;
   bool pointerStarted = false;
   std::array<bool, SDL_NUM_SCANCODES> down{};  // the last successful snapshot; all up after a failure
+  bool escapeDown = false;                     // some key the layout calls Escape, in that snapshot
 };
 InputState input;
 
@@ -60,16 +61,24 @@ void stopKeyboard() {
 
 std::int64_t readKeyboard() {
   input.down.fill(false);
+  input.escapeDown = false;
   SDL_Window* game = sdl::gameWindow();
   if (!input.keyboardStarted || !game || SDL_GetKeyboardFocus() != game) return 0;
   int count = 0;
   const Uint8* keys = SDL_GetKeyboardState(&count);
-  for (int i = 0; i < count && i < SDL_NUM_SCANCODES; ++i) input.down[i] = keys[i] != 0;
+  for (int i = 0; i < count && i < SDL_NUM_SCANCODES; ++i) {
+    input.down[i] = keys[i] != 0;
+    // Escape is whichever key the player's layout gives that name (Caps Lock with caps:escape, and
+    // not the key in Escape's place once the layout swaps it away); SDL keeps the layout's map.
+    if (input.down[i] && SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(i)) == SDLK_ESCAPE)
+      input.escapeDown = true;
+  }
   return 1;
 }
 
 std::int64_t isKeyDown(std::int64_t scanCode) {
   if (scanCode <= 0 || scanCode >= static_cast<std::int64_t>(std::size(ScanCodes))) return 0;
+  if (ScanCodes[scanCode] == SDL_SCANCODE_ESCAPE) return input.escapeDown ? 1 : 0;
   return input.down[ScanCodes[scanCode]] ? 1 : 0;
 }
 

@@ -13,6 +13,10 @@ namespace tv::sdl {
 // side of one texture.
 constexpr int MaxSide = 16384;
 
+// The fewest bits per pixel of a display the game window's screen is made on: fewer show too few
+// colours for a photograph (system.cpp tells the player so before the dialogs).
+constexpr int MinColourDepth = 15;
+
 // --- The game window (sdl_window.cpp) ---
 
 // The game window, or nullptr while there is none.

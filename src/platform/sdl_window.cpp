@@ -259,7 +259,7 @@ bool startGraphics() {
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, videoDriver().c_str(), SDL_HINT_OVERRIDE);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   SDL_DisplayMode mode;
-  if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || SDL_BITSPERPIXEL(mode.format) < 15) {
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || SDL_BITSPERPIXEL(mode.format) < sdl::MinColourDepth) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }

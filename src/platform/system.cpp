@@ -2,8 +2,10 @@
 #include "system.h"
 
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -29,12 +31,28 @@ int endOnLostDisplay(Display*) {
   _exit(0);
 }
 
+// Started with standard input, output or error closed, the next file or connection opened would
+// take that number, and every message meant for standard error (ours, GTK's, the sound library's)
+// would be written into it: into the X connection, which then breaks. Each closed one is opened
+// on /dev/null instead, lowest first, as open takes the lowest free number.
+void openClosedStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
+
 }  // namespace
 
 bool gtkStarted() { return state.gtkStarted; }
 
 bool startPlatform() {
   if (state.gtkStarted) return true;
+  openClosedStandardStreams();
   // The dialogs and the SDL game window share one X11 connection's window manager, frame hints and
   // focus rules; on a Wayland desktop both go through XWayland.
   gdk_set_allowed_backends("x11");
@@ -49,6 +67,17 @@ bool startPlatform() {
   installControlStyle();
   state.gtkStarted = true;
   return true;
+}
+
+std::string displayShortcoming() {
+  if (!state.gtkStarted) return {};
+  GdkVisual* visual = gdk_screen_get_system_visual(gdk_screen_get_default());
+  const int depth = visual != nullptr ? gdk_visual_get_depth(visual) : 0;
+  // The same depth the game window's screen is refused at, known here before the dialogs run.
+  if (depth <= 0 || depth >= sdl::MinColourDepth) return {};
+  return "the display shows only " + std::to_string(1L << depth) +
+         " colours, and the game needs thousands (a colour depth of " + std::to_string(sdl::MinColourDepth) +
+         " bits or more).";
 }
 
 namespace {

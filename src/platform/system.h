@@ -6,7 +6,12 @@
 namespace tv {
 
 // Starts windowing, controls, the file dialog and the image facility; false when no display can be used.
+// Standard input, output and error that were closed are first opened on /dev/null.
 bool startPlatform();
+
+// What keeps this display from showing the game, as far as can be told before graphics start
+// (too few colours), said as the end of a sentence; empty when nothing is known against it.
+std::string displayShortcoming();
 
 // Tells the player what went wrong: on standard error, and in an error dialog when windowing works.
 // Blocks until the dialog is dismissed.

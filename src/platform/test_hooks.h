@@ -1,5 +1,6 @@
-// What tests and tools may ask of the platform beyond what the game asks: repeatable chance and
-// the back buffer read straight from the renderer. The game never includes this header.
+// What tests and tools may ask of the platform beyond what the game asks: repeatable chance, the
+// back buffer read straight from the renderer, and the dialogs as GTK lays them out. The game never
+// includes this header.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -19,5 +20,26 @@ void useVideoDriver(const char* name);
 // drawing included); false without a screen or when the rectangle leaves the screen (sdl_screen.cpp).
 bool readBackBuffer(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
                     std::vector<Colour>& colours);
+
+// A rectangle in a dialog window's client area, in GTK's logical pixels.
+struct ClientRect {
+  std::int64_t x = 0, y = 0, width = 0, height = 0;
+};
+
+// A control as GTK has laid it out: its rectangle, the rectangle its text was given, and the size
+// its text needs to show whole (the natural width, and the height at the width it was given).
+struct ControlLayout {
+  ClientRect control;
+  ClientRect textRoom;
+  std::int64_t textWidth = 0;
+  std::int64_t textHeight = 0;
+};
+
+// False for an id that belongs to no control (gtk_controls.cpp).
+bool controlLayout(std::int64_t id, ControlLayout& layout);
+
+// The client area of a dialog window as laid out now; false for a handle that names no dialog
+// (gtk_windows.cpp).
+bool dialogClientSize(Handle window, std::int64_t& width, std::int64_t& height);
 
 }  // namespace tv

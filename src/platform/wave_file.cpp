@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::uint16_t ExtensibleTag = 0xFFFE;
 constexpr std::size_t ChunkHeaderSize = 8;
+constexpr std::size_t UnknownLength = 0xFFFFFFFF;
 
 std::uint16_t read16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
@@ -62,6 +63,9 @@ bool parseWave(const std::uint8_t* bytes, std::size_t size, WaveInfo& info) {
     const std::uint8_t* header = bytes + offset;
     std::size_t length = read32(header + 4);
     std::size_t contentStart = offset + ChunkHeaderSize;
+    // A recorder that streams writes the data chunk's header before it knows the length, and
+    // leaves this mark when it never comes back to fill it in: the samples run to the file's end.
+    if (haveFormat && hasId(header, "data") && length == UnknownLength) length = size - contentStart;
     if (length > size - contentStart) return false;
     const std::uint8_t* content = bytes + contentStart;
     if (!haveFormat && hasId(header, "fmt ")) {

@@ -22,7 +22,9 @@ struct WaveInfo {
 };
 
 // Walks the chunks of a RIFF WAVE file: "RIFF" at 0, "WAVE" at 8, chunks from byte 12, the first
-// "fmt " chunk, then the first "data" chunk after it. Accepts integer PCM in containers of 1 to 4
+// "fmt " chunk, then the first "data" chunk after it. A "data" length of 0xFFFFFFFF, left by
+// recorders that stream, and an odd "data" chunk that ends the file without its pad byte both mean
+// the samples that are there. Accepts integer PCM in containers of 1 to 4
 // bytes (8-bit unsigned, wider signed; fewer valid bits than the container, such as 20-bit samples
 // in 3 bytes, are fine) and 32- or 64-bit float, plain or in the extensible layout. False, with info
 // untouched, for anything else: a chunk running past the end, a short "fmt ", zero channels, rate or

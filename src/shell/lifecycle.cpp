@@ -43,17 +43,19 @@ void runGame() {
 }
 
 void setUpGame() {
+  // A display the game cannot be shown on is told of before the player chooses anything.
+  if (const std::string lack = displayShortcoming(); !lack.empty()) failAndShutDown(lack.c_str());
   const std::string path = askOpenFile("Choose a JPG", "", "JPG|*.jpg", 0);
   if (path.empty()) shutDown();
   runDifficultyDialog();
 
   // Without a window and its screen there is nothing to draw the board on, so the game stops here
   // and says why instead of running blind.
-  if (!startGraphics()) failAndShutDown("The accelerated graphics could not be started.");
+  if (!startGraphics()) failAndShutDown("the accelerated graphics could not be started.");
   game.mainWindow = makeWindow(0, 0, ScreenWidth, ScreenHeight, GameTitle, CloseBox | CentreOnScreen);
-  if (game.mainWindow == 0) failAndShutDown("The game window could not be opened.");
+  if (game.mainWindow == 0) failAndShutDown("the game window could not be opened.");
   if (!attachScreen(game.mainWindow, 0, 0, ScreenWidth, ScreenHeight))
-    failAndShutDown("The game window's accelerated screen could not be made.");
+    failAndShutDown("the game window's accelerated screen could not be made.");
   startKeyboard();
   startPointer();
 

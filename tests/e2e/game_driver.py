@@ -35,9 +35,10 @@ def rect_centre(rect):
 
 
 class GameDriver:
-    def start_game(self, cwd=None, extra_env=None, address_space=None, user=None):
+    def start_game(self, cwd=None, extra_env=None, address_space=None, user=None, closed_fds=()):
         """Starts the game binary in cwd (default: a fresh folder holding a copy of SOUNDS),
-        optionally with its address space capped (bytes) or as another user (a pwd entry)."""
+        optionally with its address space capped (bytes), as another user (a pwd entry) or with
+        some of its standard descriptors (0, 1, 2) closed, as `2>&-` leaves them."""
         check(self.game is None, "game already started")
         if cwd is None:
             cwd = self.path("play")
@@ -55,8 +56,10 @@ class GameDriver:
                 os.setgroups([])
                 os.setgid(user.pw_gid)
                 os.setuid(user.pw_uid)
+            for fd in closed_fds:
+                os.close(fd)
 
-        needs_prepare = address_space is not None or user is not None
+        needs_prepare = address_space is not None or user is not None or bool(closed_fds)
         self.game = self.start([game_binary()], stdout="game.out", stderr="game.err", cwd=cwd,
                                env=env, preexec_fn=prepare if needs_prepare else None)
         return self.game

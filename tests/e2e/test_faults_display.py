@@ -12,8 +12,9 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import Desktop, check, log, main
-from fault_helpers import click_two_cells, picture_for, play_folder, start_game, to_board
+from harness import FILE_DIALOG_TITLE, Desktop, check, log, main
+from fault_helpers import (click_two_cells, picture_for, play_folder, start_game, to_board,
+                           wait_message_dialog)
 
 DIFFICULTY = 4
 PROMPTLY = 10  # seconds; the game is stopped and the test fails when it is still running then
@@ -76,5 +77,23 @@ def test_losing_the_display_ends_the_game_with_exit_code_zero():
             check_ended_cleanly(desk, folder, where, since)
 
 
+def test_a_display_of_too_few_colours_is_told_of_before_the_dialogs():
+    """On an 8-bit display the game says what is missing before the player chooses anything."""
+    with Desktop("eight-bit", depth=8) as desk:
+        start_game(desk)
+        # Screenshots need a true-colour display, so the dialog is not waited on to be drawn.
+        dialog = wait_message_dialog(desk)
+        err = desk.game_stderr()
+        check("Tilvara cannot go on: the display shows only 256 colours" in err,
+              f"the game did not say that the display shows too few colours:\n{err}")
+        check(FILE_DIALOG_TITLE not in desk.seen_titles, "the file dialog opened first")
+        desk.activate(dialog.wid)
+        desk.key("Return")
+        desk.expect_exit_zero()
+        check(FILE_DIALOG_TITLE not in desk.seen_titles, "the file dialog opened after the message")
+        log(f"  stderr: {err.strip()}")
+
+
 if __name__ == "__main__":
-    main([test_losing_the_display_ends_the_game_with_exit_code_zero])
+    main([test_losing_the_display_ends_the_game_with_exit_code_zero,
+          test_a_display_of_too_few_colours_is_told_of_before_the_dialogs])

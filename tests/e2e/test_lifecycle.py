@@ -1,9 +1,12 @@
 """The way into the game and every way out of it, driven as a person would under openbox."""
 
+import ctypes
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import xlib
 
 from harness import (CHECKBOX_RECT, COMPLETION_TITLE, DIFFICULTY_LABELS, DIFFICULTY_TITLE,
                      FILE_DIALOG_TITLE, GAME_H, GAME_TITLE, GAME_W, Desktop, ImageChops, check,
@@ -131,6 +134,43 @@ def test_medium_opens_the_centred_game_window_and_escape_ends_it():
         check(code == 0, f"Escape ended the game with exit code {code}; stderr:\n{desk.game_stderr()}")
 
 
+def keysym_of_keycode(display, keycode):
+    x11 = xlib.libs()[0]
+    per = ctypes.c_int()
+    table = x11.XGetKeyboardMapping(display, keycode, 1, ctypes.byref(per))
+    try:
+        return table[0]
+    finally:
+        x11.XFree(table)
+
+
+def test_the_key_the_layout_calls_escape_ends_the_game():
+    """With caps:escape the Caps Lock key is Escape; held in the game window, it ends the game."""
+    with Desktop("layout-escape") as desk:
+        x11, xtst, _ = xlib.libs()
+        display = xlib.open_display(desk.display)
+        try:
+            caps = x11.XKeysymToKeycode(display, x11.XStringToKeysym(b"Caps_Lock"))
+            check(caps != 0, "the keyboard has no Caps Lock key")
+            desk.run("setxkbmap", "-option", "caps:escape")
+            escape = x11.XStringToKeysym(b"Escape")
+            check(keysym_of_keycode(display, caps) == escape,
+                  "setxkbmap -option caps:escape did not make Caps Lock Escape")
+            game = start_to_game_window(desk)
+            desk.wait_drawn(game.wid, "the game window")
+            desk.activate(game.wid)
+            xtst.XTestFakeKeyEvent(display, caps, 1, 0)
+            x11.XFlush(display)
+            try:
+                code = desk.wait_exit()
+            finally:
+                xtst.XTestFakeKeyEvent(display, caps, 0, 0)
+                x11.XFlush(display)
+            check(code == 0, f"the layout's Escape ended the game with exit code {code}")
+        finally:
+            xlib.close_display(display)
+
+
 def test_the_game_windows_close_box_ends_the_game():
     with Desktop("closebox") as desk:
         game = start_to_game_window(desk, difficulty=2)
@@ -163,6 +203,7 @@ if __name__ == "__main__":
         test_cancelling_the_file_dialog_ends_the_game,
         test_difficulty_dialog_layout_frame_focus_and_close,
         test_medium_opens_the_centred_game_window_and_escape_ends_it,
+        test_the_key_the_layout_calls_escape_ends_the_game,
         test_the_game_windows_close_box_ends_the_game,
         test_only_the_close_request_of_the_difficulty_dialog_ends_it,
     ])

@@ -1,4 +1,5 @@
-"""The game on a desktop at 200 %: the same board twice the size, and the pointer still exact."""
+"""The game on a desktop at 200 %: the same board twice the size, and the pointer still exact;
+and the dialogs at a larger desktop text size."""
 
 import ctypes
 import ctypes.util
@@ -186,21 +187,60 @@ def xsettings_owned(display_name):
         xlib.XCloseDisplay(display)
 
 
+def serve_xsettings(desk, settings):
+    """Publishes settings (xsettingsd's configuration lines) on the screen, as a desktop does."""
+    check(shutil.which("xsettingsd"), "xsettingsd is not installed")
+    config = desk.path("xsettingsd.conf")
+    with open(config, "w") as f:
+        f.write(settings)
+    desk.procs.append(subprocess.Popen(
+        ["xsettingsd", "-c", config], env=desk.env, stdout=subprocess.DEVNULL,
+        stderr=open(desk.path("xsettingsd.log"), "w"), start_new_session=True))
+    harness.wait_until(lambda: xsettings_owned(desk.display), "xsettingsd to serve the screen",
+                       timeout=30)
+
+
 def test_desktop_scale_from_xsettings():
     """The desktop's own setting, as GNOME and others publish it, scales the game like GDK_SCALE."""
-    check(shutil.which("xsettingsd"), "xsettingsd is not installed")
     with Desktop("xsettings", screen=SCREEN) as desk:
-        config = desk.path("xsettingsd.conf")
-        with open(config, "w") as f:
-            f.write(f"Gdk/WindowScalingFactor {SCALE}\n")
-        desk.procs.append(subprocess.Popen(
-            ["xsettingsd", "-c", config], env=desk.env, stdout=subprocess.DEVNULL,
-            stderr=open(desk.path("xsettingsd.log"), "w"), start_new_session=True))
-        harness.wait_until(lambda: xsettings_owned(desk.display), "xsettingsd to serve the screen",
-                           timeout=30)
+        serve_xsettings(desk, f"Gdk/WindowScalingFactor {SCALE}\n")
         game, _, _, _ = deal_scaled(desk, "xsettings")
         end_with_escape(desk, game)
 
 
+TEXT_DPI = 144
+
+
+def test_dialogs_grow_with_the_desktop_text_size():
+    """Text at 144 dpi, from X resources or XSETTINGS: the difficulty dialog and its controls are
+    half as large again, so that their texts stay whole; the game window keeps its size."""
+    grow = TEXT_DPI / 96
+    sources = [
+        ("resources", lambda desk: desk.run("xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set",
+                                            "RESOURCE_MANAGER", f"Xft.dpi:\t{TEXT_DPI}\n")),
+        ("xsettings", lambda desk: serve_xsettings(desk, f"Xft/DPI {TEXT_DPI * 1024}\n")),
+    ]
+    for source, publish in sources:
+        harness.log(f"  Xft.dpi {TEXT_DPI} from {source}")
+        with Desktop(f"text-size-{source}") as desk:
+            publish(desk)
+            path = desk.path("pictures", "text size.jpg")
+            os.makedirs(os.path.dirname(path))
+            make_picture(path, (1024, 768), 2)
+            desk.start_game()
+            desk.choose_file(path)
+            dialog = desk.difficulty_dialog()
+            desk.check_frame(dialog.wid, round(DIFFICULTY_W * grow), round(DIFFICULTY_H * grow), True,
+                             "the difficulty dialog")
+            x, y = rect_centre(difficulty_button_rect(2))
+            desk.click_in(dialog.wid, round(x * grow), round(y * grow))
+            desk.wait_window_gone(harness.DIFFICULTY_TITLE)
+            game = desk.game_window()
+            desk.check_frame(game.wid, GAME_W, GAME_H, True, "the game window")
+            desk.wait_drawn(game.wid, "the game window")
+            end_with_escape(desk, game)
+
+
 if __name__ == "__main__":
-    main([test_board_and_play_at_scale_two, test_desktop_scale_from_xsettings])
+    main([test_board_and_play_at_scale_two, test_desktop_scale_from_xsettings,
+          test_dialogs_grow_with_the_desktop_text_size])

@@ -44,11 +44,12 @@ WINDOW_MANAGERS = {
 
 
 class XSession:
-    def __init__(self, name="e2e", screen=(SCREEN_W, SCREEN_H), wm="openbox"):
+    def __init__(self, name="e2e", screen=(SCREEN_W, SCREEN_H), depth=24, wm="openbox"):
         self.name = name
         self.wm_name = wm
         self.wm = WINDOW_MANAGERS[wm]
         self.screen_w, self.screen_h = screen
+        self.depth = depth
         self.procs = []
         self.game = None
         self.grabber = None
@@ -137,7 +138,7 @@ class XSession:
             check(shutil.which(tool), f"{tool} is not installed")
         read_fd, write_fd = os.pipe()
         xvfb = processes.start(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{self.screen_w}x{self.screen_h}x24",
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{self.screen_w}x{self.screen_h}x{self.depth}",
              "-nolisten", "tcp", "-noreset"],
             None, stderr=self.path("xvfb.log"), pass_fds=(write_fd,))
         os.close(write_fd)

@@ -97,6 +97,7 @@ bool startPlatform() {
   record("startPlatform");
   return state().platformWorks;
 }
+std::string displayShortcoming() { return state().displayShortcoming; }
 void stopWindows() { record("stopWindows"); }
 void stopImages() { record("stopImages"); }
 void showErrorMessage(const std::string& text) {

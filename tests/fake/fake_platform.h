@@ -65,6 +65,7 @@ struct State {
   bool platformWorks = true, graphicsWork = true, screenWorks = true, audioWorks = true;
   bool windowsWork = true, drawingWorks = true;
   std::int64_t windowsBeforeFailure = -1;  // windows made before makeWindow fails
+  std::string displayShortcoming;          // what displayShortcoming says
   std::int64_t spritesBeforeFailure = -1;  // new sprites made before newSprite/copyToSprite fail
   std::map<std::string, std::pair<std::int64_t, std::int64_t>> pictures;  // path -> decoded size
   std::map<Handle, std::pair<std::int64_t, std::int64_t>> images;

@@ -149,6 +149,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"DevZero", "/dev/zero", "not a regular file"}, BadCase{"Pipe", fifo(), "not a regular file"},
         BadCase{"HeaderClaimsTooManyPixels", fixtureFile("huge.jpg", claimingSize(20000, 20000)),
                 "too large (400 megapixels; the limit is 120)"},
+        BadCase{"HeaderClaimsTheWidestSide", fixtureFile("widest.jpg", claimingSize(65535, 16)),
+                "too large (65535 pixels wide; the limit is 65500 pixels on a side)"},
+        BadCase{"HeaderClaimsTheHighestSide", fixtureFile("highest.jpg", claimingSize(16, 65535)),
+                "too large (65535 pixels high; the limit is 65500 pixels on a side)"},
         BadCase{"HeaderClaimsZeroHeight", fixtureFile("flat.jpg", claimingSize(16, 0)), "damaged"},
         // /proc files report a size of 0 and still have content.
         BadCase{"ProcFileWithContent", "/proc/self/status", "not a JPEG picture"}),

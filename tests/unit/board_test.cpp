@@ -155,7 +155,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"Undecodable", -1, 0, 4, -1, true, "does not exist"},
         Refusal{"WideSideRoundsToNothing", 5000, 1, 2, -1, true, "too wide and flat"},
         Refusal{"TallSideRoundsToNothing", 1, 3000, 2, -1, true, "too tall and narrow"},
-        Refusal{"TilesOfNoPixels", 5120, 50, 11, -1, true, "too narrow for this difficulty"},
+        Refusal{
+            "TilesOfNoPixels", 5120, 50, 11, -1, true,
+            "too narrow for this difficulty: its shorter side is 10 pixels on the screen, fewer than the 11"},
+        Refusal{"TilesOfNoPixelsOnASideOfOnePixel", 5120, 5, 2, -1, true,
+                "its shorter side is 1 pixel on the"},
         Refusal{"NoSpriteForTheFirstTile", 1600, 1200, 4, 0, true, "graphics memory for its tiles"},
         Refusal{"NoSpriteForTheEighthTile", 1600, 1200, 4, 7, true, "graphics memory for its tiles"},
         Refusal{"NoBackground", 1600, 1200, 4, 20, true, "graphics memory for its background"},

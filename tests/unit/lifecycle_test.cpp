@@ -128,9 +128,9 @@ TEST_F(LifecycleTest, GraphicsFailuresEndWithAMessageAndExitCodeZero) {
     std::int64_t windowsBeforeFailure;
     const char* message;
   } cases[] = {
-      {false, true, -1, "graphics could not be started"},
-      {true, true, 1, "game window could not be opened"},
-      {true, false, -1, "accelerated screen could not be made"},
+      {false, true, -1, "Tilvara cannot go on: the accelerated graphics could not be started"},
+      {true, true, 1, "Tilvara cannot go on: the game window could not be opened"},
+      {true, false, -1, "Tilvara cannot go on: the game window's accelerated screen could not be made"},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -140,6 +140,15 @@ TEST_F(LifecycleTest, GraphicsFailuresEndWithAMessageAndExitCodeZero) {
     EXPECT_EXIT(setUpGame(), ::testing::ExitedWithCode(0),
                 std::string(c.message) + "(.|\n)*calls:.* stopImages");
   }
+}
+
+TEST_F(LifecycleTest, ADisplayThatCannotShowTheGameIsToldOfBeforeAnyDialog) {
+  fake::state().displayShortcoming = "the display shows only 256 colours.";
+  EXPECT_EXIT(
+      setUpGame(), ::testing::ExitedWithCode(0),
+      "Tilvara cannot go on: the display shows only 256 colours\\.\n"
+      "calls: showErrorMessage stopAudio stopKeyboard stopPointer stopScreen stopGraphics stopWindows "
+      "stopImages\n");
 }
 
 TEST_F(LifecycleTest, ARefusedPictureIsNamedWithItsReasonThenTheGameEnds) {

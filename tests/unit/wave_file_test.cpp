@@ -108,6 +108,17 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"TwentyBitsInThreeByteContainers",
                  RiffBuilder().chunk("fmt ", extensible(1, 24, 20)).chunk("data", Bytes(12, 0)).bytes(), 2,
                  24, SampleFormat::IntegerPcm, 68, 12},
+        // Left by recorders that stream: the length never filled in, and no pad after the last sample.
+        GoodCase{
+            "DataOfUnknownLengthRunsToTheEnd",
+            RiffBuilder().chunk("fmt ", Mono16).chunkClaiming("data", 0xFFFFFFFF, {1, 0, 2, 0, 3}).bytes(), 1,
+            16, SampleFormat::IntegerPcm, 44, 4},
+        GoodCase{"OddDataEndingTheFileWithoutItsPad",
+                 RiffBuilder()
+                     .chunk("fmt ", waveFormat(1, 1, 8000, 8))
+                     .chunkClaiming("data", 3, {128, 129, 130})
+                     .bytes(),
+                 1, 8, SampleFormat::IntegerPcm, 44, 3},
         GoodCase{"Float64",
                  RiffBuilder().chunk("fmt ", waveFormat(3, 1, 22050, 64)).chunk("data", Bytes(16, 0)).bytes(),
                  1, 64, SampleFormat::FloatPcm, 44, 16}),
@@ -157,6 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
                                                 .chunk("fmt ", Mono16)
                                                 .chunk("data", FourSamples)
                                                 .bytes()},
+        BadCase{"UnknownLengthWithoutAWholeFrame",
+                RiffBuilder().chunk("fmt ", Mono16).chunkClaiming("data", 0xFFFFFFFF, {1}).bytes()},
         BadCase{"FormatLengthPastTheEnd", RiffBuilder().chunkClaiming("fmt ", 1000, Mono16).bytes()},
         BadCase{"ShortFormat", RiffBuilder()
                                    .chunk("fmt ", Bytes(Mono16.begin(), Mono16.begin() + 14))
