@@ -10,7 +10,7 @@ packages=(
   # The window managers of the desktops the game is tried under, with what each needs to start:
   # a session bus, marco's settings schemas, KWin's own frame style; and a Wayland compositor that
   # runs X programs through XWayland.
-  dbus xfwm4 metacity mutter marco mate-settings-daemon-common kwin-x11 kwin-style-breeze
+  dbus-daemon xfwm4 metacity mutter marco mate-settings-daemon-common kwin-x11 kwin-style-breeze
   weston xwayland
 )
 missing=()
