@@ -37,10 +37,10 @@
 
 #include "board/board.h"
 #include "platform/image.h"
-#include "platform/image_pixels.h"
-#include "platform/image_rescale.h"
+#include "platform/picture/image_pixels.h"
+#include "platform/picture/image_rescale.h"
 #include "platform/screen.h"
-#include "platform/sdl_bridge.h"
+#include "platform/sdl/game_window.h"
 #include "platform/test_hooks.h"
 #include "shell/frame_loop.h"
 #include "shell/game_state.h"

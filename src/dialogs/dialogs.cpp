@@ -5,7 +5,7 @@
 
 #include "platform/controls.h"
 #include "platform/events.h"
-#include "platform/windows.h"
+#include "platform/window.h"
 #include "shell/game_constants.h"
 #include "shell/game_state.h"
 #include "shell/lifecycle.h"

@@ -1,4 +1,4 @@
-// Time and chance. Implemented in clock.cpp.
+// Time and chance. Implemented in core/clock.cpp.
 #pragma once
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // Simple controls in the dialog windows: push buttons, labels and check boxes, named by small ids
-// the game chooses. Implemented in gtk_controls.cpp.
+// the game chooses. Implemented in gtk/controls.cpp.
 #pragma once
 #include <cstdint>
 #include <string>

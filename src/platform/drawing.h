@@ -1,9 +1,9 @@
 // 2D drawing passes on the back buffer or on a sprite: boxes and pasted images. Implemented in
-// sdl_drawing.cpp.
+// sdl/drawing.cpp.
 #pragma once
 #include <cstdint>
 
-#include "handles.h"
+#include "platform/handles.h"
 
 namespace tv {
 

@@ -1,5 +1,5 @@
 // The program's one event queue: what the windows and controls report, fetched one at a time.
-// Implemented in gtk_events.cpp (the fetch) over event_queue.cpp (the queue's rules).
+// Implemented in gtk/event_wait.cpp (the fetch) over core/event_queue.cpp (the queue's rules).
 #pragma once
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-// The system's file-open dialog. Implemented in gtk_file_dialog.cpp.
+// The system's file-open dialog. Implemented in gtk/file_dialog.cpp.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,9 +1,9 @@
-// Pictures decoded from files, held as 8-bit RGB images. Implemented in jpeg_image.cpp.
+// Pictures decoded from files, held as 8-bit RGB images. Implemented in picture/jpeg_image.cpp.
 #pragma once
 #include <cstdint>
 #include <string>
 
-#include "handles.h"
+#include "platform/handles.h"
 
 namespace tv {
 

@@ -1,8 +1,8 @@
-// The keyboard and the pointer of the game window. Implemented in sdl_input.cpp.
+// The keyboard and the pointer of the game window. Implemented in sdl/input.cpp.
 #pragma once
 #include <cstdint>
 
-#include "handles.h"
+#include "platform/handles.h"
 
 namespace tv {
 

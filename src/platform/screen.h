@@ -1,10 +1,10 @@
 // The accelerated graphics facility and its one 2D screen in the game window: the back buffer,
-// filled and presented in step with the display. Started and stopped in sdl_window.cpp, the screen
-// itself in sdl_screen.cpp.
+// filled and presented in step with the display. Started and stopped in sdl/game_window.cpp, the screen
+// itself in sdl/screen.cpp.
 #pragma once
 #include <cstdint>
 
-#include "handles.h"
+#include "platform/handles.h"
 
 namespace tv {
 

@@ -1,9 +1,9 @@
-// Short sounds from RIFF WAVE files, mixed in the background. Implemented in sdl_sound.cpp, with
-// wave_file.cpp reading the files and sound_convert.cpp converting them for the device.
+// Short sounds from RIFF WAVE files, mixed in the background. Implemented in sound/mixer.cpp, with
+// sound/wave_file.cpp reading the files and sound/sound_convert.cpp converting them for the device.
 #pragma once
 #include <string>
 
-#include "handles.h"
+#include "platform/handles.h"
 
 namespace tv {
 

@@ -1,9 +1,10 @@
 // Sprites: pictures held by the graphics device, cut from the back buffer or made blank, drawn
-// opaque or keyed, turned about their centre. Implemented in sdl_sprites.cpp.
+// opaque or keyed, turned about their centre. Implemented in sdl/sprites.cpp,
+// sdl/sprite_atlas.cpp and sdl/compositor.cpp.
 #pragma once
 #include <cstdint>
 
-#include "handles.h"
+#include "platform/handles.h"
 
 namespace tv {
 

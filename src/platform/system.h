@@ -1,5 +1,5 @@
 // Process-wide start and stop of the platform, and the one message the player may be shown.
-// Implemented in system.cpp.
+// Implemented in gtk/system.cpp.
 #pragma once
 #include <string>
 

@@ -5,19 +5,19 @@
 #include <cstdint>
 #include <vector>
 
-#include "handles.h"
+#include "platform/handles.h"
 
 namespace tv {
 
-// Makes randomUpTo repeatable from here on (clock.cpp).
+// Makes randomUpTo repeatable from here on (core/clock.cpp).
 void seedRandom(std::uint64_t seed);
 
 // The SDL video driver that startGraphics asks for from here on: X11 unless a test asks for one of
-// SDL's headless drivers (offscreen, dummy); empty or null means X11 again (sdl_window.cpp).
+// SDL's headless drivers (offscreen, dummy); empty or null means X11 again (sdl/game_window.cpp).
 void useVideoDriver(const char* name);
 
 // The colours of a back-buffer rectangle, row by row, as the renderer holds them now (queued
-// drawing included); false without a screen or when the rectangle leaves the screen (sdl_screen.cpp).
+// drawing included); false without a screen or when the rectangle leaves the screen (sdl/screen.cpp).
 bool readBackBuffer(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
                     std::vector<Colour>& colours);
 
@@ -35,11 +35,11 @@ struct ControlLayout {
   std::int64_t textHeight = 0;
 };
 
-// False for an id that belongs to no control (gtk_controls.cpp).
+// False for an id that belongs to no control (gtk/controls.cpp).
 bool controlLayout(std::int64_t id, ControlLayout& layout);
 
 // The client area of a dialog window as laid out now; false for a handle that names no dialog
-// (gtk_windows.cpp).
+// (gtk/top_windows.cpp).
 bool dialogClientSize(Handle window, std::int64_t& width, std::int64_t& height);
 
 }  // namespace tv

@@ -5,8 +5,8 @@
 
 #include "platform/events.h"
 #include "platform/input.h"
-#include "platform/list.h"
 #include "platform/sound.h"
+#include "play/list.h"
 #include "play/snap.h"
 #include "shell/game_constants.h"
 #include "shell/game_state.h"

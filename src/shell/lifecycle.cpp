@@ -12,7 +12,7 @@
 #include "platform/screen.h"
 #include "platform/sound.h"
 #include "platform/system.h"
-#include "platform/windows.h"
+#include "platform/window.h"
 #include "shell/frame_loop.h"
 #include "shell/game_constants.h"
 #include "shell/game_state.h"

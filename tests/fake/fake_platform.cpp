@@ -6,8 +6,8 @@
 
 #include "platform/clock.h"
 #include "platform/controls.h"
+#include "platform/core/event_queue.h"
 #include "platform/drawing.h"
-#include "platform/event_queue.h"
 #include "platform/events.h"
 #include "platform/file_dialog.h"
 #include "platform/image.h"
@@ -17,7 +17,7 @@
 #include "platform/sprites.h"
 #include "platform/system.h"
 #include "platform/test_hooks.h"
-#include "platform/windows.h"
+#include "platform/window.h"
 #include "shell/game_constants.h"
 #include "shell/game_state.h"
 

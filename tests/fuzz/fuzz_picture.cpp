@@ -10,8 +10,8 @@
 #include <jpeglib.h>
 // clang-format on
 
-#include "platform/exif_orientation.h"
-#include "platform/jpeg_decode.h"
+#include "platform/picture/exif_orientation.h"
+#include "platform/picture/jpeg_decode.h"
 
 namespace {
 

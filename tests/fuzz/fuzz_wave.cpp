@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/sound_convert.h"
-#include "platform/wave_file.h"
+#include "platform/sound/sound_convert.h"
+#include "platform/sound/wave_file.h"
 
 namespace {
 

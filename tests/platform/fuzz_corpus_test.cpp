@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/jpeg_decode.h"
-#include "platform/sound_convert.h"
-#include "platform/wave_file.h"
+#include "platform/picture/jpeg_decode.h"
+#include "platform/sound/sound_convert.h"
+#include "platform/sound/wave_file.h"
 #include "support/fixture_files.h"
 
 namespace tv {

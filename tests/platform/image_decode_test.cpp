@@ -11,7 +11,7 @@
 
 #include "image_test_helpers.h"
 #include "platform/image.h"
-#include "platform/jpeg_decode.h"
+#include "platform/picture/jpeg_decode.h"
 
 namespace tv {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "image_test_helpers.h"
-#include "platform/exif_orientation.h"
+#include "platform/picture/exif_orientation.h"
 
 namespace tv {
 namespace {

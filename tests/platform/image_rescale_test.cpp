@@ -1,5 +1,5 @@
 // Rescaling averages, never copies the nearest pixel, and leaves the image alone when it fails.
-#include "platform/image_rescale.h"
+#include "platform/picture/image_rescale.h"
 
 #include <gtest/gtest.h>
 

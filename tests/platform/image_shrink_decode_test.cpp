@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "image_test_helpers.h"
-#include "platform/image_rescale.h"
-#include "platform/jpeg_decode.h"
+#include "platform/picture/image_rescale.h"
+#include "platform/picture/jpeg_decode.h"
 
 namespace tv {
 namespace {

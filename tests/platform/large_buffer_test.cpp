@@ -1,6 +1,6 @@
 // Large pixel buffers: every byte asked for is there and writable, mapped ones start on a 2 MB
 // boundary, and sizes no machine has are refused rather than rounded into small buffers.
-#include "platform/large_buffer.h"
+#include "platform/core/large_buffer.h"
 
 #include <gtest/gtest.h>
 

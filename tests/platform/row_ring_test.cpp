@@ -3,7 +3,7 @@
 // the consumer sleeping at once as on a machine with one processor. Each row carries its number in
 // every byte, so a row overwritten before the consumer was done with it shows; the ThreadSanitizer
 // build runs these too.
-#include "platform/row_ring.h"
+#include "platform/picture/row_ring.h"
 
 #include <gtest/gtest.h>
 

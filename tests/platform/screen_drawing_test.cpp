@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/image.h"
-#include "platform/image_pixels.h"
+#include "platform/picture/image_pixels.h"
 #include "screen_test_fixture.h"
 #include "support/fixture_files.h"
 #include "support/jpeg_writer.h"

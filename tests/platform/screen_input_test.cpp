@@ -9,9 +9,9 @@
 #include "platform/events.h"
 #include "platform/input.h"
 #include "platform/screen.h"
-#include "platform/sdl_internal.h"
+#include "platform/sdl/shared.h"
 #include "platform/test_hooks.h"
-#include "platform/windows.h"
+#include "platform/window.h"
 #include "screen_test_fixture.h"
 
 namespace tv::test {

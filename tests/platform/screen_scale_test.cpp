@@ -7,7 +7,7 @@
 
 #include "platform/drawing.h"
 #include "platform/events.h"
-#include "platform/sdl_internal.h"
+#include "platform/sdl/shared.h"
 #include "screen_test_fixture.h"
 
 namespace tv::test {

@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/event_queue.h"
 #include "platform/drawing.h"
-#include "platform/event_queue.h"
 #include "platform/screen.h"
-#include "platform/sdl_bridge.h"
-#include "platform/sdl_internal.h"
+#include "platform/sdl/game_window.h"
+#include "platform/sdl/pixels.h"
+#include "platform/sdl/shared.h"
 #include "platform/sprites.h"
 #include "platform/test_hooks.h"
-#include "platform/windows.h"
+#include "platform/window.h"
 
 namespace tv::test {
 
@@ -77,8 +78,6 @@ inline std::vector<std::uint32_t> readWindow(int width, int height) {
   return pixels;
 }
 
-inline Colour colourOf(std::uint32_t argb) {
-  return ((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16);
-}
+using sdl::colourOf;
 
 }  // namespace tv::test

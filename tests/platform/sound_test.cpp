@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/sound_convert.h"
-#include "platform/wave_file.h"
+#include "platform/sound/sound_convert.h"
+#include "platform/sound/wave_file.h"
 #include "support/fixture_files.h"
 #include "support/wave_writer.h"
 

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "platform/controls.h"
-#include "platform/event_queue.h"
+#include "platform/core/event_queue.h"
 #include "platform/events.h"
 #include "platform/file_dialog.h"
-#include "platform/sdl_bridge.h"
+#include "platform/sdl/game_window.h"
 #include "platform/system.h"
-#include "platform/windows.h"
+#include "platform/window.h"
 
 namespace tv {
 namespace {

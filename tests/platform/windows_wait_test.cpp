@@ -13,15 +13,15 @@
 #include <thread>
 #include <utility>
 
-#include "platform/event_queue.h"
+#include "platform/core/event_queue.h"
 #include "platform/events.h"
 #include "platform/input.h"
 #include "platform/screen.h"
-#include "platform/sdl_bridge.h"
-#include "platform/sdl_internal.h"
+#include "platform/sdl/game_window.h"
+#include "platform/sdl/shared.h"
 #include "platform/system.h"
 #include "platform/test_hooks.h"
-#include "platform/windows.h"
+#include "platform/window.h"
 
 // After everything else: Xlib's macros (None, Bool, Status) would clash with their names.
 #include <SDL_syswm.h>

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "platform/controls.h"
-#include "platform/event_queue.h"
+#include "platform/core/event_queue.h"
 #include "platform/events.h"
 #include "platform/system.h"
 #include "platform/test_hooks.h"
-#include "platform/windows.h"
+#include "platform/window.h"
 
 namespace tv {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "platform/controls.h"
 #include "platform/events.h"
-#include "platform/windows.h"
+#include "platform/window.h"
 #include "test_board.h"
 
 namespace tv {

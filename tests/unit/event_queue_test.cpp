@@ -1,6 +1,6 @@
 // The one event queue: order, one event per fetch, merging, eventControl and a window's removal,
 // fed by a scripted stand-in for the system's messages.
-#include "platform/event_queue.h"
+#include "platform/core/event_queue.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "platform/input.h"
 #include "platform/screen.h"
 #include "platform/sprites.h"
-#include "platform/windows.h"
+#include "platform/window.h"
 #include "test_board.h"
 
 namespace tv {

@@ -9,7 +9,7 @@
 #include "platform/input.h"
 #include "platform/screen.h"
 #include "platform/system.h"
-#include "platform/windows.h"
+#include "platform/window.h"
 #include "test_board.h"
 
 namespace tv {

@@ -1,5 +1,5 @@
 // The RIFF WAVE chunk walk on small good and broken files made here.
-#include "platform/wave_file.h"
+#include "platform/sound/wave_file.h"
 
 #include <gtest/gtest.h>
 

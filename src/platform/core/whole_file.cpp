@@ -1,0 +1,81 @@
+// Whole-file reads with POSIX calls, checking what the path names before and after opening it.
+#include "platform/core/whole_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "platform/core/large_buffer.h"
+
+namespace tv {
+namespace {
+
+WholeFile failed(FileProblem problem, int error = 0) {
+  WholeFile file;
+  file.problem = problem;
+  file.error = error;
+  return file;
+}
+
+struct FileCloser {
+  int fd;
+  ~FileCloser() { close(fd); }
+};
+
+}  // namespace
+
+WholeFile readWholeFile(const std::string& path, std::int64_t maxBytes) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0)
+    return failed(errno == ENOENT || errno == ENOTDIR ? FileProblem::Missing : FileProblem::Unreadable,
+                  errno);
+  if (S_ISDIR(info.st_mode)) return failed(FileProblem::Folder);
+  if (!S_ISREG(info.st_mode)) return failed(FileProblem::NotRegular);
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return failed(FileProblem::Unreadable, errno);
+  FileCloser closer{fd};
+  // The path may name something else by now; look again at what was opened.
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return failed(FileProblem::NotRegular);
+  if (info.st_size > maxBytes) {
+    WholeFile file = failed(FileProblem::TooLarge);
+    file.sizeOnDisk = info.st_size;
+    return file;
+  }
+  // Files of /proc and /sys report a size of 0 and have content all the same: those are read to
+  // their end, in steps, up to the same limit.
+  const bool sizeKnown = info.st_size > 0;
+  WholeFile file;
+  file.sizeOnDisk = info.st_size;
+  std::size_t capacity = sizeKnown ? static_cast<std::size_t>(info.st_size) : std::size_t{64} << 10;
+  file.bytes.reset(new (std::nothrow) std::uint8_t[capacity]);
+  if (!file.bytes) return failed(FileProblem::NoMemory);
+  preferHugePages(file.bytes.get(), capacity);
+  for (;;) {
+    if (file.size == capacity) {
+      if (sizeKnown) break;
+      if (capacity >= static_cast<std::size_t>(maxBytes)) {
+        return failed(FileProblem::TooLarge);
+      }
+      const std::size_t grown = std::min(capacity * 2, static_cast<std::size_t>(maxBytes));
+      std::unique_ptr<std::uint8_t[]> larger(new (std::nothrow) std::uint8_t[grown]);
+      if (!larger) return failed(FileProblem::NoMemory);
+      std::memcpy(larger.get(), file.bytes.get(), file.size);
+      file.bytes = std::move(larger);
+      capacity = grown;
+    }
+    ssize_t got = read(fd, file.bytes.get() + file.size, capacity - file.size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return failed(FileProblem::Unreadable, errno);
+    if (got == 0) break;  // the end, or a file that shrank while it was read: keep what is there
+    file.size += static_cast<std::size_t>(got);
+  }
+  if (file.size == 0) return failed(FileProblem::Empty);
+  return file;
+}
+
+}  // namespace tv

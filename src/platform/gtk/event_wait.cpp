@@ -1,0 +1,66 @@
+// The one event fetch of the program: GTK's windows and the SDL game window served together on the
+// one thread, one system message per call, waiting without spinning.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/event_queue.h"
+#include "platform/events.h"
+#include "platform/gtk/shared.h"
+#include "platform/sdl/game_window.h"
+
+namespace tv {
+namespace {
+
+// One manual main-loop iteration that also watches the game window's connection: GTK's sources
+// are polled together with that descriptor, so both wake the wait without a source of our own
+// (adding or removing a watched descriptor wakes the loop at once, which would make it spin).
+// Returns whether a GTK source ran; gameWindowReady tells whether the descriptor became readable.
+bool waitOnce(GMainContext* context, int gameWindowFd, gint timeoutMs, bool& gameWindowReady) {
+  if (!g_main_context_acquire(context)) return false;
+  gint maxPriority = 0;
+  g_main_context_prepare(context, &maxPriority);
+  std::vector<GPollFD> fds(8);
+  gint gtkTimeout = -1;
+  gint count = 0;
+  while ((count = g_main_context_query(context, maxPriority, &gtkTimeout, fds.data(),
+                                       static_cast<gint>(fds.size()))) > static_cast<gint>(fds.size()))
+    fds.resize(static_cast<std::size_t>(count));
+  fds.resize(static_cast<std::size_t>(count));
+  if (gameWindowFd >= 0) fds.push_back(GPollFD{gameWindowFd, G_IO_IN | G_IO_HUP | G_IO_ERR, 0});
+  const gint wait = gtkTimeout < 0 ? timeoutMs : std::min(gtkTimeout, timeoutMs);
+  g_poll(fds.data(), static_cast<guint>(fds.size()), wait);
+  gameWindowReady = gameWindowFd >= 0 && fds.back().revents != 0;
+  const bool ready = g_main_context_check(context, maxPriority, fds.data(), count);
+  if (ready) g_main_context_dispatch(context);
+  g_main_context_release(context);
+  return ready;
+}
+
+}  // namespace
+
+// At most one system message per call: the game window's first, else one GTK dispatch, else a wait
+// for whichever comes first, up to the time-out.
+bool takeOneSystemMessage(std::int64_t timeoutMs) {
+  if (sdlTakeOneMessage()) return true;
+  if (!gtkStarted()) return false;
+  GMainContext* context = g_main_context_default();
+  if (g_main_context_pending(context)) return g_main_context_iteration(context, FALSE);
+
+  const gint64 deadline = g_get_monotonic_time() + timeoutMs * G_TIME_SPAN_MILLISECOND;
+  for (gint64 now = g_get_monotonic_time(); now < deadline; now = g_get_monotonic_time()) {
+    bool gameWindowReady = false;
+    const gint remainingMs =
+        static_cast<gint>((deadline - now + G_TIME_SPAN_MILLISECOND - 1) / G_TIME_SPAN_MILLISECOND);
+    if (waitOnce(context, sdlConnectionFd(), remainingMs, gameWindowReady)) return true;
+    // The descriptor can wake us for traffic that is no message of the window's; keep waiting then.
+    if (gameWindowReady && sdlTakeOneMessage()) return true;
+  }
+  return false;
+}
+
+std::int64_t nextEvent(std::int64_t timeoutMs) { return nextEventFrom(timeoutMs, takeOneSystemMessage); }
+
+std::int64_t eventControl() { return currentEventControl(); }
+
+}  // namespace tv

@@ -1,0 +1,44 @@
+// What the GTK window, control, event and file-dialog files share inside the platform layer.
+#pragma once
+#include <gtk/gtk.h>
+
+#include <cstdint>
+
+#include "platform/handles.h"
+
+namespace tv {
+
+// True once GTK has been started on a display.
+bool gtkStarted();
+
+// The container of the window that controls go into, with that window's handle in window and the
+// text scale it was made at; nullptr when the current window is gone or cannot hold controls.
+GtkWidget* controlContainer(Handle& window, double& textScale);
+
+// How much larger the desktop's text is than at the standard 96 dpi, 1 at or below it: dialog
+// windows and their controls grow by this factor so that their text stays whole.
+double dialogTextScale();
+
+// A length of the dialogs' standard layout at the text scale, in whole pixels.
+std::int64_t scaledToText(std::int64_t length, double textScale);
+
+// Forgets the controls that lived in the window (GTK destroys them with it).
+void forgetControlsOf(Handle window);
+
+// Lets buttons and check boxes be as small as the dialogs place them, text still whole.
+void installControlStyle();
+
+// Readies a new top-level window for showing over the program's others: realized, stacked over the
+// game window when there is one, and stamped with the time of the player's latest input in any of
+// the program's windows, which it returns for presenting it. Window managers that prevent focus
+// stealing give a new window the focus, and the top of the stack, only when its time is not older
+// than the focused window's last input; GTK alone knows nothing of the clicks in the game window.
+guint32 prepareToShow(GtkWidget* window);
+
+// The GTK window that has the keyboard focus, or nullptr.
+GtkWindow* activeGtkWindow();
+
+// Takes at most one system message, GTK's or the game window's, waiting up to timeoutMs for one.
+bool takeOneSystemMessage(std::int64_t timeoutMs);
+
+}  // namespace tv

@@ -1,0 +1,54 @@
+// The JPEG decoder over bytes already in memory; used by the image facility and by fuzzing.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/core/large_buffer.h"
+
+namespace tv {
+
+// The largest picture decoded, in pixels as the file's header states them. At 3 bytes a pixel the
+// decoded picture then needs at most 360 MB, which covers the 100-megapixel sensors of
+// medium-format cameras while refusing headers that would exhaust memory.
+constexpr std::int64_t MaxPicturePixels = 120'000'000;
+
+// The most scans a picture may have, and how many times its scans together may cover the whole
+// picture. libjpeg decodes every scan of a progressive file, and a file may repeat scans without end;
+// cameras and encoders write about ten scans that cover the picture about five times.
+constexpr int MaxScans = 100;
+constexpr int MaxScanPasses = 24;
+
+// The largest picture file read; it is held whole in memory while it is decoded.
+constexpr std::int64_t MaxPictureFileBytes = std::int64_t{256} << 20;
+
+// A decoded picture: tightly packed 8-bit RGB rows, top to bottom; the full upright size of the
+// picture in the file is fullWidth x fullHeight, which the pixels have unless they are a shrink.
+struct RgbPicture {
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+  LargeBytes pixels;
+  std::int64_t fullWidth = 0;
+  std::int64_t fullHeight = 0;
+};
+
+// Given a picture's full upright size, the size to shrink it to while it decodes.
+using ShrinkChoice = std::function<void(std::int64_t width, std::int64_t height, std::int64_t& newWidth,
+                                        std::int64_t& newHeight)>;
+
+// Decodes a whole JPEG file at full size and stands it upright as its EXIF orientation says.
+// False with a short reason for the player (a clause such as "the picture is damaged (...).", to follow the
+// file's name) when the bytes are no JPEG, the decoder stops, the picture is too large, has too many
+// scans or is of a kind libjpeg does not decode, or when decoding it would take more than
+// memoryBudget bytes (estimated from the header before anything large is allocated).
+// When shrink is given and asks for a size that rescaleRgb makes with its integer shrink, the rows
+// go straight into that shrink as they decode and only the shrunk picture is kept: the same pixels
+// as decoding and then rescaling (for a picture stored turned or mirrored, which is shrunk as stored
+// and then stood upright, within one level per channel), without the full picture in memory.
+// Otherwise the picture comes out at full size.
+bool decodeJpeg(const std::uint8_t* bytes, std::size_t size, RgbPicture& picture, std::string& reason,
+                std::int64_t memoryBudget, const ShrinkChoice& shrink = {});
+
+}  // namespace tv

@@ -1,0 +1,162 @@
+// Images: reading a picture file, decoding it (jpeg_decode.cpp) and averaging rescales
+// (image_rescale.cpp). Every image lives in one file-local table under its handle.
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <unordered_map>
+
+#include "platform/core/memory_available.h"
+#include "platform/core/whole_file.h"
+#include "platform/image.h"
+#include "platform/picture/image_pixels.h"
+#include "platform/picture/image_rescale.h"
+#include "platform/picture/jpeg_decode.h"
+
+namespace tv {
+namespace {
+
+constexpr Handle FirstImageHandle = Handle{1} << 40;
+
+// An image at width x height. Decoded with the size of its next rescale known, it holds only the
+// shrink made while decoding (waiting for that rescale) and its file, from which the full pixels
+// are decoded again if anything else is asked of it.
+struct Image {
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+  LargeBytes pixels;  // null while the shrink stands in for them
+  RgbPicture shrink;
+  WholeFile file;
+};
+
+struct ImageFacility {
+  std::unordered_map<Handle, Image> images;
+  Handle nextHandle = FirstImageHandle;
+  std::string lastError;
+};
+
+ImageFacility facility;
+
+Image* findImage(Handle image) {
+  auto found = facility.images.find(image);
+  return found == facility.images.end() ? nullptr : &found->second;
+}
+
+// The image's pixels at its size, decoded again from its file when only a shrink was kept; nullptr
+// when that decode fails (memory, or a file that no longer decodes as it did).
+const std::uint8_t* fullPixels(Image& image) {
+  if (image.pixels) return image.pixels.get();
+  RgbPicture picture;
+  std::string reason;
+  if (!image.file.bytes ||
+      !decodeJpeg(image.file.bytes.get(), image.file.size, picture, reason, memoryAvailable()) ||
+      picture.width != image.width || picture.height != image.height)
+    return nullptr;
+  image.pixels = std::move(picture.pixels);
+  image.shrink = {};
+  image.file = {};
+  return image.pixels.get();
+}
+
+// The player's words for a file that could not be read.
+std::string fileReason(const WholeFile& file) {
+  switch (file.problem) {
+    case FileProblem::Missing:
+      return "the file does not exist.";
+    case FileProblem::Folder:
+      return "it is a folder, not a picture file.";
+    case FileProblem::NotRegular:
+      return "it is not a regular file.";
+    case FileProblem::Empty:
+      return "the file is empty.";
+    case FileProblem::TooLarge:
+      // A file whose size the system does not report is only known to be past the limit.
+      if (file.sizeOnDisk <= MaxPictureFileBytes)
+        return "the file is too large (the limit is " + std::to_string(MaxPictureFileBytes >> 20) + " MB).";
+      return "the file is too large (" + std::to_string(file.sizeOnDisk >> 20) + " MB; the limit is " +
+             std::to_string(MaxPictureFileBytes >> 20) + " MB).";
+    case FileProblem::NoMemory:
+      return "there is not enough memory to read the file.";
+    default:
+      return std::string("the file cannot be read (") + std::strerror(file.error) + ").";
+  }
+}
+
+}  // namespace
+
+Handle decodeImage(const std::string& path, NextSize nextSize) {
+  WholeFile file = readWholeFile(path, MaxPictureFileBytes);
+  if (file.problem != FileProblem::None) {
+    facility.lastError = fileReason(file);
+    return 0;
+  }
+  RgbPicture picture;
+  ShrinkChoice shrink;
+  if (nextSize != nullptr) shrink = nextSize;
+  if (!decodeJpeg(file.bytes.get(), file.size, picture, facility.lastError, memoryAvailable(), shrink))
+    return 0;
+  try {
+    Image image{picture.fullWidth, picture.fullHeight, nullptr, {}, {}};
+    if (picture.width == picture.fullWidth && picture.height == picture.fullHeight) {
+      image.pixels = std::move(picture.pixels);
+    } else {
+      image.shrink = std::move(picture);
+      image.file = std::move(file);
+    }
+    facility.images.emplace(facility.nextHandle, std::move(image));
+  } catch (const std::bad_alloc&) {
+    facility.lastError = "there is not enough memory to keep the picture.";
+    return 0;
+  }
+  facility.lastError.clear();
+  return facility.nextHandle++;
+}
+
+std::string lastImageError() { return facility.lastError; }
+
+std::int64_t widthOfImage(Handle image) {
+  const Image* found = findImage(image);
+  return found ? found->width : 0;
+}
+
+std::int64_t heightOfImage(Handle image) {
+  const Image* found = findImage(image);
+  return found ? found->height : 0;
+}
+
+bool rescaleImage(Handle image, std::int64_t width, std::int64_t height) {
+  Image* found = findImage(image);
+  if (found == nullptr || width <= 0 || height <= 0) return false;
+  if (width == found->width && height == found->height) return true;
+  if (width > MaxPicturePixels / height) return false;
+  if (found->shrink.pixels && width == found->shrink.width && height == found->shrink.height) {
+    found->width = width;
+    found->height = height;
+    found->pixels = std::move(found->shrink.pixels);
+    found->shrink = {};
+    found->file = {};
+    return true;
+  }
+  const std::uint8_t* from = fullPixels(*found);
+  if (from == nullptr) return false;
+  LargeBytes pixels = largeBytes(static_cast<std::size_t>(width * height * 3));
+  if (!pixels) return false;
+  const bool done = rescaleRgb(from, found->width, found->height, pixels.get(), width, height);
+  if (!done) return false;
+  found->width = width;
+  found->height = height;
+  found->pixels = std::move(pixels);
+  return true;
+}
+
+const std::uint8_t* imagePixels(Handle image, std::int64_t& width, std::int64_t& height) {
+  Image* found = findImage(image);
+  if (found == nullptr) return nullptr;
+  width = found->width;
+  height = found->height;
+  return fullPixels(*found);
+}
+
+void stopImages() { facility.images.clear(); }
+
+}  // namespace tv

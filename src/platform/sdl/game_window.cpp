@@ -1,0 +1,453 @@
+// The SDL game window: starting video, making the window with its frame hints and centred frame,
+// and turning its system messages into game events.
+#include "platform/sdl/game_window.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/core/event_queue.h"
+#include "platform/events.h"
+#include "platform/input.h"
+#include "platform/screen.h"
+#include "platform/sdl/shared.h"
+#include "platform/test_hooks.h"
+#include "platform/window.h"
+#include "platform/x11/window_manager.h"
+
+namespace tv {
+namespace {
+
+struct GameWindowState {
+  bool videoStarted = false;
+  SDL_Window* window = nullptr;
+  Handle handle = 0;
+  std::uint32_t windowId = 0;
+  int width = 0;  // client size in the game's own pixels: the screen
+  int height = 0;
+  int scale = 1;  // the desktop's device pixels per logical pixel, for the frame and placement
+  // Client size in device pixels: width and height times scale, or less where the screen's work
+  // area cannot hold that, keeping the screen's proportions.
+  int deviceW = 0;
+  int deviceH = 0;
+  int connectionFd = -1;
+  Display* display = nullptr;  // set when the window lives on X11
+  Window xWindow = 0;
+  SDL_Cursor* busyPointer = nullptr;  // shown over the window until its first frame
+  bool pointerKnown = false;          // the last live pointer reading, and the millisecond it was taken
+  int pointerX = 0;
+  int pointerY = 0;
+  Uint64 pointerReadAt = 0;
+};
+GameWindowState state;
+
+int deviceWidth() { return state.deviceW; }
+int deviceHeight() { return state.deviceH; }
+
+// Logical from device pixels, rounding down also left of and above the screen's origin.
+long toLogical(long device) {
+  long quotient = device / state.scale;
+  return quotient * state.scale > device ? quotient - 1 : quotient;
+}
+
+bool clientOrigin(Display* display, Window window, int& x, int& y) {
+  Window child = 0;
+  return XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+}
+
+// The largest client area, in the screen's proportions, whose frame fits the room; the asked size
+// where it fits already.
+void fitClient(const SDL_Rect& room, const FrameExtents& frame, int& w, int& h) {
+  const long roomW = room.w - frame.left - frame.right;
+  const long roomH = room.h - frame.top - frame.bottom;
+  if (roomW <= 0 || roomH <= 0 || (w <= roomW && h <= roomH)) return;
+  // Across or down, whichever is tighter, and the other side from the proportions, rounded.
+  const long across = static_cast<long>(state.width);
+  const long down = static_cast<long>(state.height);
+  if (roomW * down <= roomH * across) {
+    w = static_cast<int>(roomW);
+    h = static_cast<int>(std::max(1L, (roomW * down + across / 2) / across));
+  } else {
+    h = static_cast<int>(roomH);
+    w = static_cast<int>(std::max(1L, (roomH * across + down / 2) / down));
+  }
+}
+
+// Where the outer frame's corner goes: centred on the screen (Left = (screen width - min(screen
+// width, outer width)) / 2, and likewise for the top), or centred in the work area when the window
+// had to shrink to fit it.
+SDL_Point centredCorner(const SDL_Rect& screen, const SDL_Rect& room, bool shrunk,
+                        const FrameExtents& extents) {
+  const SDL_Rect& area = shrunk ? room : screen;
+  return {static_cast<int>(centredStart(area.x, area.w, deviceWidth() + extents.left + extents.right)),
+          static_cast<int>(centredStart(area.y, area.h, deviceHeight() + extents.top + extents.bottom))};
+}
+
+// Moves the mapped window so that its outer frame's corner is at the place asked for. A window
+// manager that placed the client corner rather than the frame corner gets one move that makes up
+// the difference.
+void placeMappedFrame(Display* display, Window window, SDL_Point corner, const FrameExtents& extents) {
+  long wantX = corner.x + extents.left;
+  long wantY = corner.y + extents.top;
+  int x = 0;
+  int y = 0;
+  for (int waited = 0; waited < 300 && clientOrigin(display, window, x, y); waited += 5) {
+    if (x == wantX && y == wantY) return;
+    SDL_Delay(5);
+  }
+  if (clientOrigin(display, window, x, y) && (x != wantX || y != wantY)) {
+    XMoveWindow(display, window, static_cast<int>(corner.x + (wantX - x)),
+                static_cast<int>(corner.y + (wantY - y)));
+    XSync(display, False);
+  }
+}
+
+bool x11Info(SDL_Window* window, SDL_SysWMinfo& info) {
+  SDL_VERSION(&info.version);
+  return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11;
+}
+
+bool insideClient(int x, int y) { return x >= 0 && y >= 0 && x < deviceWidth() && y < deviceHeight(); }
+
+// Every system message of the game window passes through here, one at a time.
+void translate(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_WINDOWEVENT:
+      if (event.window.windowID != state.windowId) break;
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          queueEvent({.kind = CloseRequest, .window = state.handle});
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          sdl::presentAgain();
+          queueEvent({.kind = WindowRedrawn, .window = state.handle});
+          break;
+        case SDL_WINDOWEVENT_MOVED:
+          queueEvent({.kind = WindowMoved, .window = state.handle});
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          queueEvent({.kind = WindowResized, .window = state.handle});
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          queueEvent({.kind = WindowActivated, .window = state.handle});
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          queueEvent({.kind = WindowDeactivated, .window = state.handle});
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      // The second press of a double click; its release still comes as a LeftRelease.
+      if (event.button.windowID == state.windowId && event.button.button == SDL_BUTTON_LEFT &&
+          event.button.clicks == 2 && insideClient(event.button.x, event.button.y))
+        queueEvent({.kind = LeftDoubleClick, .window = state.handle});
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.windowID != state.windowId || !insideClient(event.button.x, event.button.y)) break;
+      if (event.button.button == SDL_BUTTON_LEFT) {
+        queueEvent({.kind = LeftRelease, .window = state.handle});
+      } else if (event.button.button == SDL_BUTTON_RIGHT) {
+        queueEvent({.kind = RightRelease, .window = state.handle});
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      // Motion is one message however far the pointer went since the last fetch, so that moving
+      // the pointer cannot pile up messages ahead of a click.
+      SDL_FlushEvent(SDL_MOUSEMOTION);
+      break;
+    default:
+      // SDL_QUIT included: only the close request of the window ends the game.
+      break;
+  }
+}
+
+// The pointer in the game window's device pixels as it is now. On X11 it is asked of the server,
+// whether or not the window has the pointer's focus; the answer is kept for a millisecond, so that
+// a hover scan asking once per tile costs one round trip, not one per tile. Without X11 (SDL's
+// headless drivers) SDL's own record of the pointer over the focused window is all there is.
+bool livePointer(int& x, int& y) {
+  if (!state.display) {
+    if (SDL_GetMouseFocus() != state.window) return false;
+    SDL_GetMouseState(&x, &y);
+    return true;
+  }
+  const Uint64 now = SDL_GetTicks64();
+  if (!state.pointerKnown || now != state.pointerReadAt) {
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0;
+    unsigned int buttons = 0;
+    state.pointerKnown = XQueryPointer(state.display, state.xWindow, &root, &child, &rootX, &rootY,
+                                       &state.pointerX, &state.pointerY, &buttons) != False;
+    state.pointerReadAt = now;
+  }
+  x = state.pointerX;
+  y = state.pointerY;
+  return state.pointerKnown;
+}
+
+// SDL's video driver for the game window. The dialogs are GTK's on X11 and share the window
+// manager's rules with the game window, so that is X11 too, whatever SDL_VIDEODRIVER a player has
+// set for other games; only tests ask for SDL's headless drivers.
+std::string& videoDriver() {
+  static std::string driver = "x11";
+  return driver;
+}
+
+}  // namespace
+
+void useVideoDriver(const char* name) { videoDriver() = name && *name ? name : "x11"; }
+
+namespace sdl {
+
+SDL_Window* gameWindow() { return state.window; }
+
+void endBusyPointer() {
+  if (!state.busyPointer) return;
+  SDL_SetCursor(SDL_GetDefaultCursor());
+  SDL_FreeCursor(state.busyPointer);
+  state.busyPointer = nullptr;
+}
+
+SDL_Rect toDevice(const SDL_Rect& logical) {
+  if (!state.window || state.width <= 0 || state.height <= 0) return logical;
+  // Edges are mapped, not sizes, so that neighbouring rectangles stay neighbours.
+  auto across = [](long v) { return static_cast<int>(v * state.deviceW / state.width); };
+  auto down = [](long v) { return static_cast<int>(v * state.deviceH / state.height); };
+  const int left = across(logical.x);
+  const int top = down(logical.y);
+  return {left, top, across(static_cast<long>(logical.x) + logical.w) - left,
+          down(static_cast<long>(logical.y) + logical.h) - top};
+}
+
+bool showsShrunk() {
+  return state.window &&
+         (state.deviceW < state.width * state.scale || state.deviceH < state.height * state.scale);
+}
+
+bool pointerInClient(int& x, int& y) {
+  if (!state.window) return false;
+  int deviceX = 0;
+  int deviceY = 0;
+  if (!livePointer(deviceX, deviceY)) return false;
+  if (!insideClient(deviceX, deviceY)) return false;
+  // The screen pixel under the device pixel's centre, at any scale.
+  x = static_cast<int>((2L * deviceX + 1) * state.width / (2L * state.deviceW));
+  y = static_cast<int>((2L * deviceY + 1) * state.height / (2L * state.deviceH));
+  return true;
+}
+
+bool headlessVideo() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+}  // namespace sdl
+
+bool startGraphics() {
+  if (state.videoStarted) return true;
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, videoDriver().c_str(), SDL_HINT_OVERRIDE);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || SDL_BITSPERPIXEL(mode.format) < sdl::MinColourDepth) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  SDL_StopTextInput();
+  state.videoStarted = true;
+  return true;
+}
+
+void stopGraphics() {
+  if (!state.videoStarted) return;
+  if (state.window) sdlDisposeWindow(state.handle);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  state = GameWindowState{};
+}
+
+bool sdlWantsWindow() { return state.videoStarted && !state.window; }
+
+bool sdlMakeWindow(Handle handle, std::int64_t width, std::int64_t height, const std::string& title,
+                   std::int64_t style, std::int64_t scale, const WindowRoom& room) {
+  if (!sdlWantsWindow() || handle == 0 || width <= 0 || height <= 0 || width > sdl::MaxSide ||
+      height > sdl::MaxSide) {
+    return false;
+  }
+  if (scale < 1 || width * scale > sdl::MaxSide || height * scale > sdl::MaxSide) scale = 1;
+  state.width = static_cast<int>(width);
+  state.height = static_cast<int>(height);
+  state.scale = static_cast<int>(scale);
+  // SDL knows only device pixels (on X11 it does no scaling of its own).
+  state.deviceW = static_cast<int>(width * scale);
+  state.deviceH = static_cast<int>(height * scale);
+  SDL_Rect screen{0, 0, 0, 0};
+  SDL_GetDisplayBounds(0, &screen);
+  // What the window may cover whole: the screen less the desktop's panels, as the window manager
+  // gives it (_NET_WORKAREA), unless the caller says.
+  SDL_Rect area{static_cast<int>(room.x), static_cast<int>(room.y), static_cast<int>(room.width),
+                static_cast<int>(room.height)};
+  if ((area.w <= 0 || area.h <= 0) && !sdl::headlessVideo()) {
+    if (SDL_GetDisplayUsableBounds(0, &area) != 0 || area.w <= 0 || area.h <= 0) area = screen;
+  }
+  const bool centred = (style & CentreOnScreen) != 0;
+  // The accelerated renderer needs an OpenGL window; made without it, SDL would later remake the
+  // window behind our back and lose its frame hints and place.
+  Uint32 flags = SDL_WINDOW_HIDDEN | (sdl::headlessVideo() ? 0 : SDL_WINDOW_OPENGL);
+  const int x = centred ? screen.x + (screen.w - std::min(screen.w, state.deviceW)) / 2
+                        : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
+  const int y = centred ? screen.y + (screen.h - std::min(screen.h, state.deviceH)) / 2
+                        : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
+  SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, state.deviceW, state.deviceH, flags);
+  if (!window && (flags & SDL_WINDOW_OPENGL)) {
+    window = SDL_CreateWindow(title.c_str(), x, y, state.deviceW, state.deviceH, SDL_WINDOW_HIDDEN);
+  }
+  if (!window) return false;
+  state.window = window;
+  state.handle = handle;
+  state.windowId = SDL_GetWindowID(window);
+
+  // The frame the window manager will put around the window, asked before it is shown, so that the
+  // window fits and appears at its place at once.
+  SDL_SysWMinfo info;
+  const bool x11 = x11Info(window, info);
+  FrameExtents extents;
+  if (x11) {
+    state.display = info.info.x11.display;
+    state.xWindow = info.info.x11.window;
+    state.connectionFd = ConnectionNumber(state.display);
+    setFrameStyle(state.display, state.xWindow, (style & CloseBox) != 0);
+    if (!waitForFrameExtents(state.display, state.xWindow, extents, true)) extents = FrameExtents{};
+  }
+  // A board partly off the screen could not be finished: a window too large for the work area
+  // shows the whole screen smaller.
+  fitClient(area, extents, state.deviceW, state.deviceH);
+  bool shrunk = state.deviceW < width * scale;
+  if (shrunk) SDL_SetWindowSize(window, state.deviceW, state.deviceH);
+  const SDL_Point corner = centredCorner(screen, area, shrunk, extents);
+  if (centred || shrunk) {
+    if (x11) {
+      // With the default north-west gravity the window manager puts the frame's corner here.
+      XMoveWindow(state.display, state.xWindow, corner.x, corner.y);
+      XSync(state.display, False);
+    } else {
+      SDL_SetWindowPosition(window, corner.x, corner.y);
+    }
+  }
+  SDL_ShowWindow(window);
+  // The board is built between the window's opening and its first frame, which takes seconds for
+  // the largest pictures; the busy pointer says so, since the window cannot answer meanwhile.
+  state.busyPointer = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+  if (state.busyPointer) SDL_SetCursor(state.busyPointer);
+  if (x11 && (centred || shrunk)) {
+    // The frame the window manager really gave, which one that did not answer early tells only now.
+    if (waitForFrameExtents(state.display, state.xWindow, extents, false)) {
+      // With that frame the window may not fit the work area after all.
+      int fitW = static_cast<int>(width * scale);
+      int fitH = static_cast<int>(height * scale);
+      fitClient(area, extents, fitW, fitH);
+      if (fitW < state.deviceW || fitH < state.deviceH) {
+        state.deviceW = fitW;
+        state.deviceH = fitH;
+        shrunk = true;
+        SDL_SetWindowSize(window, fitW, fitH);
+      }
+      const SDL_Point framed = centredCorner(screen, area, shrunk, extents);
+      // The corner moves with the frame's real size; placeMappedFrame makes up only for a window
+      // manager that put the client where the frame was asked to go.
+      if (framed.x != corner.x || framed.y != corner.y)
+        XMoveWindow(state.display, state.xWindow, framed.x, framed.y);
+      placeMappedFrame(state.display, state.xWindow, framed, extents);
+    }
+  }
+  SDL_RaiseWindow(window);
+  return true;
+}
+
+Handle sdlWindowHandle() { return state.window ? state.handle : 0; }
+
+bool sdlOwnsWindow(Handle handle) { return state.window && handle != 0 && handle == state.handle; }
+
+void sdlDisposeWindow(Handle handle) {
+  if (!sdlOwnsWindow(handle)) return;
+  stopScreen();
+  sdl::endBusyPointer();
+  SDL_DestroyWindow(state.window);
+  removeWindowEvents(handle);
+  state.window = nullptr;
+  state.handle = 0;
+  state.windowId = 0;
+  state.scale = 1;
+  state.deviceW = 0;
+  state.deviceH = 0;
+  state.connectionFd = -1;
+  state.display = nullptr;
+  state.xWindow = 0;
+}
+
+void sdlFocusWindow(Handle handle) {
+  if (sdlOwnsWindow(handle)) SDL_RaiseWindow(state.window);
+}
+
+bool sdlWindowFrame(Handle handle, std::int64_t& x, std::int64_t& y, std::int64_t& width,
+                    std::int64_t& height) {
+  if (!sdlOwnsWindow(handle)) return false;
+  // Asked of the X server itself: SDL learns of moves and frame sizes only when it next pumps.
+  int left = 0;
+  int top = 0;
+  FrameExtents extents;
+  if (state.display) {
+    if (!clientOrigin(state.display, state.xWindow, left, top)) return false;
+    if (!readFrameExtents(state.display, state.xWindow, extents)) extents = FrameExtents{};
+  } else {
+    SDL_GetWindowPosition(state.window, &left, &top);
+  }
+  x = toLogical(left - extents.left);
+  y = toLogical(top - extents.top);
+  width = toLogical(deviceWidth() + extents.left + extents.right);
+  height = toLogical(deviceHeight() + extents.top + extents.bottom);
+  return true;
+}
+
+bool sdlX11Window(std::uint64_t& window, std::uint32_t& userTime) {
+  if (!state.window || !state.display) return false;
+  window = state.xWindow;
+  userTime = static_cast<std::uint32_t>(readUserTime(state.display, state.xWindow));
+  return true;
+}
+
+bool sdlWindowActive(Handle handle) {
+  if (!sdlOwnsWindow(handle)) return false;
+  if (state.display) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(state.display, &focus, &revert);
+    return focus == state.xWindow;
+  }
+  return (SDL_GetWindowFlags(state.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+int sdlConnectionFd() { return state.window ? state.connectionFd : -1; }
+
+bool sdlTakeOneMessage() {
+  if (!state.videoStarted) return false;
+  SDL_Event event;
+  if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) {
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) return false;
+  }
+  translate(event);
+  return true;
+}
+
+}  // namespace tv

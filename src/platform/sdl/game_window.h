@@ -1,0 +1,53 @@
+// What the window facility asks of the SDL game window; used only inside the platform layer.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/handles.h"
+
+namespace tv {
+
+// True while graphics are started and no game window exists yet: the next window made is SDL's.
+bool sdlWantsWindow();
+
+// A rectangle of the screen in device pixels that a window, frame included, must fit into.
+struct WindowRoom {
+  std::int64_t x = 0, y = 0, width = 0, height = 0;
+};
+
+// Makes the SDL game window under the given handle with the exact client size, title and style.
+// At a desktop scale above 1 the client area is that many times larger in device pixels and shows
+// the same screen in whole-pixel blocks; sizes, frames and the pointer stay in logical pixels.
+// Where the window and its frame would not fit the room (by default the screen less its panels),
+// the client area takes the largest size that does in the same proportions, centred in the room,
+// and shows the screen scaled down smoothly; the pointer maps back to the screen's pixels.
+bool sdlMakeWindow(Handle handle, std::int64_t width, std::int64_t height, const std::string& title,
+                   std::int64_t style, std::int64_t scale = 1, const WindowRoom& room = {});
+
+// The game window's handle; 0 while there is none. The SDL side is the one record of the game window.
+Handle sdlWindowHandle();
+
+// True when the handle names the SDL game window.
+bool sdlOwnsWindow(Handle handle);
+void sdlDisposeWindow(Handle handle);
+void sdlFocusWindow(Handle handle);
+
+// Outer frame of the game window in logical screen pixels, as GTK gives its own; false when there is none.
+bool sdlWindowFrame(Handle handle, std::int64_t& x, std::int64_t& y, std::int64_t& width,
+                    std::int64_t& height);
+
+// The game window's X11 window and the X server time of the player's latest press in it
+// (_NET_WM_USER_TIME, which SDL keeps up to date; 0 before any); false when it is not on X11.
+bool sdlX11Window(std::uint64_t& window, std::uint32_t& userTime);
+
+// True when the game window has the input focus.
+bool sdlWindowActive(Handle handle);
+
+// The file descriptor that becomes readable when the game window has system messages; -1 when none.
+int sdlConnectionFd();
+
+// Takes one message of the game window from the system, queueing the game event it means;
+// false when none was waiting.
+bool sdlTakeOneMessage();
+
+}  // namespace tv

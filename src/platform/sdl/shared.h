@@ -1,0 +1,93 @@
+// What the SDL pieces of the platform share: the game window, the screen's batched drawing and
+// back-buffer copy, and the sprites' pixels. Used only by src/platform/sdl/*.cpp.
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "platform/handles.h"
+
+namespace tv::sdl {
+
+// The longest side of any window, screen or sprite made here: what common renderers take as the
+// side of one texture.
+constexpr int MaxSide = 16384;
+
+// The fewest bits per pixel of a display the game window's screen is made on: fewer show too few
+// colours for a photograph (gtk/system.cpp tells the player so before the dialogs).
+constexpr int MinColourDepth = 15;
+
+// --- The game window (game_window.cpp) ---
+
+// The game window, or nullptr while there is none.
+SDL_Window* gameWindow();
+
+// Puts back the ordinary pointer over the game window, which shows the busy one from its opening
+// until its first frame is presented or a message is shown over it.
+void endBusyPointer();
+
+// The desktop's scale lives with the game window: the screen is shown this many times as large in
+// device pixels (or fewer, where the work area is too small), and the pointer maps back. toDevice
+// turns a client-area rectangle of the game's screen into the window's device pixels (unchanged at
+// scale 1 or without a window).
+SDL_Rect toDevice(const SDL_Rect& logical);
+
+// True when the window shows the screen smaller than its own pixels (a screen too small for it).
+bool showsShrunk();
+
+// The pointer in the game window's client area in the screen's pixels; false when it is outside.
+bool pointerInClient(int& x, int& y);
+
+// True when SDL runs on one of its headless video drivers (offscreen, dummy), as the tests do.
+bool headlessVideo();
+
+// --- The screen (screen.cpp) ---
+
+// The screen's renderer, drawing into the back buffer; nullptr while no screen is attached.
+SDL_Renderer* screenRenderer();
+std::int64_t screenWidth();
+std::int64_t screenHeight();
+
+// True when frames are composed on the CPU in backBufferPixels(), shown at presenting; sprites then
+// draw there themselves and need no textures.
+bool composing();
+
+// Queues one textured quad into the back buffer; consecutive quads of one texture are drawn together.
+void drawQuad(SDL_Texture* texture, const SDL_Vertex (&corners)[4]);
+
+// Draws the queued quads now: before anything else touches the back buffer or a texture in use.
+void flushQuads();
+
+// The back buffer as 0xAARRGGBB rows of screenWidth() pixels, read back from the renderer when it
+// was drawn into since the last read; nullptr without a screen. Writers call backBufferWritten.
+std::uint32_t* backBufferPixels();
+
+// The same, for a writer that is about to cover the rectangle whole: a fill still pending is then
+// written only around it.
+std::uint32_t* backBufferPixelsAround(const SDL_Rect& covered);
+
+// Puts the pixels of backBufferPixels() into the renderer's back buffer.
+void backBufferWritten();
+
+// Shows the back buffer again, as when the system asks the window to repaint.
+void presentAgain();
+
+// --- Sprites (sprites.cpp) ---
+
+// A sprite's own pixels, 0x00RRGGBB rows of width pixels.
+struct SpritePixels {
+  std::uint32_t* pixels = nullptr;
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+};
+
+// The pixels of the sprite named by the handle or fixed number; false when it names none.
+bool spritePixels(Handle sprite, SpritePixels& out);
+
+// Makes the drawn sprite show its changed pixels, with transparency recomputed from its key colour.
+void spritePixelsWritten(Handle sprite);
+
+// Releases every sprite and texture; called before the renderer goes.
+void releaseSprites();
+
+}  // namespace tv::sdl
