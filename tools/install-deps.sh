@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Installs what building, playing and testing Tilvara need on Debian 12 (run as root).
+# Installs what Tilvara needs on Debian 12 (run as root): `play` (the default) what building and
+# playing take; `test` that and everything the tests, the sanitizers, the fuzzers and the
+# benchmarks take.
 set -euo pipefail
-packages=(
-  g++ cmake make pkg-config clang libclang-rt-14-dev
+play=(
+  g++ cmake make pkg-config
   libsdl2-dev libsdl2-mixer-dev libgtk-3-dev libjpeg62-turbo-dev libstb-dev libx11-dev
+)
+testing=(
+  clang libclang-rt-14-dev clang-format git
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth openbox xdotool wmctrl x11-utils xsettingsd xclip imagemagick python3 python3-pil
+  xvfb xauth openbox xdotool wmctrl x11-utils x11-xkb-utils xsettingsd xclip imagemagick
+  python3 python3-pil python3-pytest python3-pytest-timeout python3-xlib
   desktop-file-utils appstream dpkg-dev lintian
   # The window managers of the desktops the game is tried under, with what each needs to start:
   # a session bus, marco's settings schemas, KWin's own frame style; and a Wayland compositor that
@@ -13,6 +19,11 @@ packages=(
   dbus-daemon xfwm4 metacity mutter marco mate-settings-daemon-common kwin-x11 kwin-style-breeze
   weston xwayland
 )
+case "${1:-play}" in
+  play) packages=("${play[@]}") ;;
+  test) packages=("${play[@]}" "${testing[@]}") ;;
+  *) echo "usage: $0 [play|test]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -2,7 +2,7 @@
 # Installs what is missing, builds everything and runs the whole test suite through CTest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh
+bash tools/install-deps.sh test
 
 # The code's layout is clang-format's, and a warning fails the build.
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
