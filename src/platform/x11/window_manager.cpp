@@ -21,11 +21,10 @@ constexpr long MotifBorder = 2;
 constexpr long MotifTitle = 8;
 constexpr long MotifMenu = 16;
 
-// Whether the window manager says it tells windows their frame sizes; one that does not would
-// only cost each window the wait.
-bool windowManagerGivesFrameExtents(Display* display) {
+// Whether the window manager lists the hint in _NET_SUPPORTED.
+bool windowManagerSupports(Display* display, const char* hint) {
   Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
-  Atom wanted = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+  Atom wanted = XInternAtom(display, hint, False);
   Atom type = 0;
   int format = 0;
   unsigned long count = 0;
@@ -78,8 +77,11 @@ bool readFrameExtents(Display* display, Window window, FrameExtents& extents) {
 }
 
 bool waitForFrameExtents(Display* display, Window window, FrameExtents& extents, bool askFirst) {
-  if (!windowManagerGivesFrameExtents(display)) return false;
+  // A window manager that does not give frame sizes at all, or not before a window is shown
+  // (KWin), would only cost each window the wait.
+  if (!windowManagerSupports(display, "_NET_FRAME_EXTENTS")) return false;
   if (askFirst) {
+    if (!windowManagerSupports(display, "_NET_REQUEST_FRAME_EXTENTS")) return false;
     XEvent request{};
     request.xclient.type = ClientMessage;
     request.xclient.display = display;

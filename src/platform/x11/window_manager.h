@@ -19,7 +19,8 @@ bool readFrameExtents(Display* display, Window window, FrameExtents& extents);
 
 // Waits at most half a second for the window's frame, first asking the window manager for it
 // (_NET_REQUEST_FRAME_EXTENTS) when askFirst: that works before the window is shown. False at once
-// when the window manager does not give frame sizes at all.
+// when the window manager does not give frame sizes at all, or is asked first but cannot answer
+// before the window is shown.
 bool waitForFrameExtents(Display* display, Window window, FrameExtents& extents, bool askFirst);
 
 // The X server time of the player's latest input in the window (_NET_WM_USER_TIME); 0 when unknown.
