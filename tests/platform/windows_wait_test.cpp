@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/core/event_queue.h"
 #include "platform/events.h"
@@ -164,14 +165,22 @@ TEST_F(EventWaitTest, EachCallTakesAtMostOneSystemMessage) {
   ASSERT_NE(firstX, 0u);
   ASSERT_NE(secondX, 0u);
 
-  // Each call takes one message, and the close request it queues comes out of the call after it.
+  // Each call takes one message, and the close request it queues comes out of the call after it:
+  // never two close requests from one call, nor one without the call that took its message just
+  // before. A message of GTK's own (a late repaint on a loaded machine) may come in between.
   const auto expectOneMessagePerCall = [&] {
-    EXPECT_EQ(nextEvent(1000), SystemMessage);
-    EXPECT_EQ(nextEvent(1000), CloseRequest);
-    EXPECT_EQ(eventControl(), first);
-    EXPECT_EQ(nextEvent(1000), SystemMessage);
-    EXPECT_EQ(nextEvent(1000), CloseRequest);
-    EXPECT_EQ(eventControl(), second);
+    std::vector<Handle> closed;
+    std::int64_t previous = NoEvent;
+    for (int call = 0; call < 20 && closed.size() < 2; ++call) {
+      const std::int64_t event = nextEvent(1000);
+      ASSERT_TRUE(event == SystemMessage || event == CloseRequest) << "call " << call << " gave " << event;
+      if (event == CloseRequest) {
+        EXPECT_EQ(previous, SystemMessage) << "a close request came out of the call that took its message";
+        closed.push_back(eventControl());
+      }
+      previous = event;
+    }
+    EXPECT_EQ(closed, (std::vector<Handle>{first, second}));
   };
   {
     SCOPED_TRACE("both waiting before the first call");

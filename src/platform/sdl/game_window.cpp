@@ -54,32 +54,17 @@ long toLogical(long device) {
   return quotient * state.scale > device ? quotient - 1 : quotient;
 }
 
-bool clientOrigin(Display* display, Window window, int& x, int& y) {
-  Window child = 0;
-  return XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
-}
-
 // The largest client area, in the screen's proportions, whose frame fits the room; the asked size
 // where it fits already.
 void fitClient(const SDL_Rect& room, const FrameExtents& frame, int& w, int& h) {
-  const long roomW = room.w - frame.left - frame.right;
-  const long roomH = room.h - frame.top - frame.bottom;
-  if (roomW <= 0 || roomH <= 0 || (w <= roomW && h <= roomH)) return;
-  // Across or down, whichever is tighter, and the other side from the proportions, rounded.
-  const long across = static_cast<long>(state.width);
-  const long down = static_cast<long>(state.height);
-  if (roomW * down <= roomH * across) {
-    w = static_cast<int>(roomW);
-    h = static_cast<int>(std::max(1L, (roomW * down + across / 2) / across));
-  } else {
-    h = static_cast<int>(roomH);
-    w = static_cast<int>(std::max(1L, (roomH * across + down / 2) / down));
-  }
+  long width = w, height = h;
+  fitClientArea(room.w, room.h, frame, state.width, state.height, width, height);
+  w = static_cast<int>(width);
+  h = static_cast<int>(height);
 }
 
-// Where the outer frame's corner goes: centred on the screen (Left = (screen width - min(screen
-// width, outer width)) / 2, and likewise for the top), or centred in the work area when the window
-// had to shrink to fit it.
+// Where the outer frame's corner goes: centred on the screen, or centred in the work area when the
+// window had to shrink to fit it.
 SDL_Point centredCorner(const SDL_Rect& screen, const SDL_Rect& room, bool shrunk,
                         const FrameExtents& extents) {
   const SDL_Rect& area = shrunk ? room : screen;
@@ -87,84 +72,9 @@ SDL_Point centredCorner(const SDL_Rect& screen, const SDL_Rect& room, bool shrun
           static_cast<int>(centredStart(area.y, area.h, deviceHeight() + extents.top + extents.bottom))};
 }
 
-// Moves the mapped window so that its outer frame's corner is at the place asked for. A window
-// manager that placed the client corner rather than the frame corner gets one move that makes up
-// the difference.
-void placeMappedFrame(Display* display, Window window, SDL_Point corner, const FrameExtents& extents) {
-  long wantX = corner.x + extents.left;
-  long wantY = corner.y + extents.top;
-  int x = 0;
-  int y = 0;
-  for (int waited = 0; waited < 300 && clientOrigin(display, window, x, y); waited += 5) {
-    if (x == wantX && y == wantY) return;
-    SDL_Delay(5);
-  }
-  if (clientOrigin(display, window, x, y) && (x != wantX || y != wantY)) {
-    XMoveWindow(display, window, static_cast<int>(corner.x + (wantX - x)),
-                static_cast<int>(corner.y + (wantY - y)));
-    XSync(display, False);
-  }
-}
-
 bool x11Info(SDL_Window* window, SDL_SysWMinfo& info) {
   SDL_VERSION(&info.version);
   return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11;
-}
-
-bool insideClient(int x, int y) { return x >= 0 && y >= 0 && x < deviceWidth() && y < deviceHeight(); }
-
-// Every system message of the game window passes through here, one at a time.
-void translate(const SDL_Event& event) {
-  switch (event.type) {
-    case SDL_WINDOWEVENT:
-      if (event.window.windowID != state.windowId) break;
-      switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-          queueEvent({.kind = CloseRequest, .window = state.handle});
-          break;
-        case SDL_WINDOWEVENT_EXPOSED:
-          sdl::presentAgain();
-          queueEvent({.kind = WindowRedrawn, .window = state.handle});
-          break;
-        case SDL_WINDOWEVENT_MOVED:
-          queueEvent({.kind = WindowMoved, .window = state.handle});
-          break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-          queueEvent({.kind = WindowResized, .window = state.handle});
-          break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-          queueEvent({.kind = WindowActivated, .window = state.handle});
-          break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-          queueEvent({.kind = WindowDeactivated, .window = state.handle});
-          break;
-        default:
-          break;
-      }
-      break;
-    case SDL_MOUSEBUTTONDOWN:
-      // The second press of a double click; its release still comes as a LeftRelease.
-      if (event.button.windowID == state.windowId && event.button.button == SDL_BUTTON_LEFT &&
-          event.button.clicks == 2 && insideClient(event.button.x, event.button.y))
-        queueEvent({.kind = LeftDoubleClick, .window = state.handle});
-      break;
-    case SDL_MOUSEBUTTONUP:
-      if (event.button.windowID != state.windowId || !insideClient(event.button.x, event.button.y)) break;
-      if (event.button.button == SDL_BUTTON_LEFT) {
-        queueEvent({.kind = LeftRelease, .window = state.handle});
-      } else if (event.button.button == SDL_BUTTON_RIGHT) {
-        queueEvent({.kind = RightRelease, .window = state.handle});
-      }
-      break;
-    case SDL_MOUSEMOTION:
-      // Motion is one message however far the pointer went since the last fetch, so that moving
-      // the pointer cannot pile up messages ahead of a click.
-      SDL_FlushEvent(SDL_MOUSEMOTION);
-      break;
-    default:
-      // SDL_QUIT included: only the close request of the window ends the game.
-      break;
-  }
 }
 
 // The pointer in the game window's device pixels as it is now. On X11 it is asked of the server,
@@ -207,6 +117,12 @@ namespace sdl {
 
 SDL_Window* gameWindow() { return state.window; }
 
+bool insideClient(int x, int y) { return x >= 0 && y >= 0 && x < deviceWidth() && y < deviceHeight(); }
+
+std::uint32_t gameWindowId() { return state.window ? state.windowId : 0; }
+
+bool videoStarted() { return state.videoStarted; }
+
 void endBusyPointer() {
   if (!state.busyPointer) return;
   SDL_SetCursor(SDL_GetDefaultCursor());
@@ -235,7 +151,7 @@ bool pointerInClient(int& x, int& y) {
   int deviceX = 0;
   int deviceY = 0;
   if (!livePointer(deviceX, deviceY)) return false;
-  if (!insideClient(deviceX, deviceY)) return false;
+  if (!sdl::insideClient(deviceX, deviceY)) return false;
   // The screen pixel under the device pixel's centre, at any scale.
   x = static_cast<int>((2L * deviceX + 1) * state.width / (2L * state.deviceW));
   y = static_cast<int>((2L * deviceY + 1) * state.height / (2L * state.deviceH));
@@ -367,7 +283,7 @@ bool sdlMakeWindow(Handle handle, std::int64_t width, std::int64_t height, const
       // manager that put the client where the frame was asked to go.
       if (framed.x != corner.x || framed.y != corner.y)
         XMoveWindow(state.display, state.xWindow, framed.x, framed.y);
-      placeMappedFrame(state.display, state.xWindow, framed, extents);
+      placeMappedFrame(state.display, state.xWindow, framed.x, framed.y, extents);
     }
   }
   SDL_RaiseWindow(window);
@@ -438,16 +354,5 @@ bool sdlWindowActive(Handle handle) {
 }
 
 int sdlConnectionFd() { return state.window ? state.connectionFd : -1; }
-
-bool sdlTakeOneMessage() {
-  if (!state.videoStarted) return false;
-  SDL_Event event;
-  if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) {
-    SDL_PumpEvents();
-    if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) return false;
-  }
-  translate(event);
-  return true;
-}
 
 }  // namespace tv

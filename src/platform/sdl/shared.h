@@ -22,6 +22,15 @@ constexpr int MinColourDepth = 15;
 // The game window, or nullptr while there is none.
 SDL_Window* gameWindow();
 
+// SDL's id of the game window, 0 while there is none.
+std::uint32_t gameWindowId();
+
+// True once startGraphics has started SDL's video.
+bool videoStarted();
+
+// True when (x, y), in device pixels, lies in the game window's client area.
+bool insideClient(int x, int y);
+
 // Puts back the ordinary pointer over the game window, which shows the busy one from its opening
 // until its first frame is presented or a message is shown over it.
 void endBusyPointer();

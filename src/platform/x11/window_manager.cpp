@@ -110,6 +110,41 @@ bool serverTimeIsLater(unsigned long a, unsigned long b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b)) > 0;
 }
 
+bool clientOrigin(Display* display, Window window, int& x, int& y) {
+  Window child = 0;
+  return XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+}
+
+void placeMappedFrame(Display* display, Window window, long left, long top, const FrameExtents& extents) {
+  const long wantX = left + extents.left;
+  const long wantY = top + extents.top;
+  int x = 0;
+  int y = 0;
+  for (int waited = 0; waited < 300 && clientOrigin(display, window, x, y); waited += 5) {
+    if (x == wantX && y == wantY) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (clientOrigin(display, window, x, y) && (x != wantX || y != wantY)) {
+    XMoveWindow(display, window, static_cast<int>(left + (wantX - x)), static_cast<int>(top + (wantY - y)));
+    XSync(display, False);
+  }
+}
+
+void fitClientArea(long roomWidth, long roomHeight, const FrameExtents& frame, long across, long down,
+                   long& width, long& height) {
+  const long roomW = roomWidth - frame.left - frame.right;
+  const long roomH = roomHeight - frame.top - frame.bottom;
+  if (roomW <= 0 || roomH <= 0 || across <= 0 || down <= 0 || (width <= roomW && height <= roomH)) return;
+  // Across or down, whichever is tighter, and the other side from the proportions, rounded.
+  if (roomW * down <= roomH * across) {
+    width = roomW;
+    height = std::max(1L, (roomW * down + across / 2) / across);
+  } else {
+    height = roomH;
+    width = std::max(1L, (roomH * across + down / 2) / down);
+  }
+}
+
 long centredStart(long screenStart, long screenSize, long outerSize) {
   return screenStart + (screenSize - std::min(screenSize, outerSize)) / 2;
 }

@@ -29,6 +29,18 @@ unsigned long readUserTime(Display* display, Window window);
 // True when X server time a is later than b, across the wrap of the 32-bit millisecond clock.
 bool serverTimeIsLater(unsigned long a, unsigned long b);
 
+// The client area's top-left corner on the root window; false when the window is gone.
+bool clientOrigin(Display* display, Window window, int& x, int& y);
+
+// Moves the shown window so that its outer frame's corner is at (left, top). A window manager that
+// placed the client corner rather than the frame corner gets one move that makes up the difference.
+void placeMappedFrame(Display* display, Window window, long left, long top, const FrameExtents& extents);
+
+// The largest client area of the proportions across : down whose frame fits a room of roomWidth x
+// roomHeight, in width and height; left as they are where they fit already.
+void fitClientArea(long roomWidth, long roomHeight, const FrameExtents& frame, long across, long down,
+                   long& width, long& height);
+
 // Where an outer frame of outerSize starts when centred on one axis of the screen: halves rounded
 // down, and at the screen's start when the frame is larger than the screen.
 long centredStart(long screenStart, long screenSize, long outerSize);

@@ -1,0 +1,81 @@
+// The game window's system messages, one at a time, turned into the game's events: the one place
+// where SDL's window, button and motion messages are translated.
+#include <SDL.h>
+
+#include "platform/core/event_queue.h"
+#include "platform/events.h"
+#include "platform/sdl/game_window.h"
+#include "platform/sdl/shared.h"
+
+namespace tv {
+namespace {
+
+// Every system message of the game window passes through here, one at a time.
+void translate(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_WINDOWEVENT:
+      if (event.window.windowID != sdl::gameWindowId()) break;
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          queueEvent({.kind = CloseRequest, .window = sdlWindowHandle()});
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          sdl::presentAgain();
+          queueEvent({.kind = WindowRedrawn, .window = sdlWindowHandle()});
+          break;
+        case SDL_WINDOWEVENT_MOVED:
+          queueEvent({.kind = WindowMoved, .window = sdlWindowHandle()});
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          queueEvent({.kind = WindowResized, .window = sdlWindowHandle()});
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          queueEvent({.kind = WindowActivated, .window = sdlWindowHandle()});
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          queueEvent({.kind = WindowDeactivated, .window = sdlWindowHandle()});
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      // The second press of a double click; its release still comes as a LeftRelease.
+      if (event.button.windowID == sdl::gameWindowId() && event.button.button == SDL_BUTTON_LEFT &&
+          event.button.clicks == 2 && sdl::insideClient(event.button.x, event.button.y))
+        queueEvent({.kind = LeftDoubleClick, .window = sdlWindowHandle()});
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.windowID != sdl::gameWindowId() || !sdl::insideClient(event.button.x, event.button.y))
+        break;
+      if (event.button.button == SDL_BUTTON_LEFT) {
+        queueEvent({.kind = LeftRelease, .window = sdlWindowHandle()});
+      } else if (event.button.button == SDL_BUTTON_RIGHT) {
+        queueEvent({.kind = RightRelease, .window = sdlWindowHandle()});
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      // Motion is one message however far the pointer went since the last fetch, so that moving
+      // the pointer cannot pile up messages ahead of a click.
+      SDL_FlushEvent(SDL_MOUSEMOTION);
+      break;
+    default:
+      // SDL_QUIT included: only the close request of the window ends the game.
+      break;
+  }
+}
+
+}  // namespace
+
+bool sdlTakeOneMessage() {
+  if (!sdl::videoStarted()) return false;
+  SDL_Event event;
+  if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) {
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) return false;
+  }
+  translate(event);
+  return true;
+}
+
+}  // namespace tv
