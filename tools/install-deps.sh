@@ -6,6 +6,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libgtk-3-dev libjpeg62-turbo-dev libstb-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox xdotool wmctrl x11-utils xsettingsd xclip imagemagick python3 python3-pil
+  python3-pytest python3-pytest-timeout python3-xlib
   desktop-file-utils appstream dpkg-dev lintian
   # The window managers of the desktops the game is tried under, with what each needs to start:
   # a session bus, marco's settings schemas, KWin's own frame style; and a Wayland compositor that
