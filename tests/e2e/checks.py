@@ -1,4 +1,5 @@
-"""Failing and waiting: what every end-to-end test uses to say what went wrong."""
+"""Failing and waiting in the harness: a failure says, in a sentence a person can act on, what
+went wrong; a wait polls a state until a time-out."""
 
 import time
 

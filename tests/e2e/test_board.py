@@ -3,7 +3,6 @@
 import pytest
 
 from board_view import deal_board, diff
-from checks import check
 from game_driver import GAME_H, GAME_W
 
 
@@ -17,8 +16,9 @@ def black_outside_picture(shot, geom):
             continue
         extrema = shot.crop(band).getextrema()
         brightest = max(hi for _, hi in extrema)
-        check(brightest <= 8, f"the screen around the picture is not black in {band}: "
-                              f"brightest channel {brightest}")
+        assert brightest <= 8, (
+            f"the screen around the picture is not black in {band}: "
+            f"brightest channel {brightest}")
 
 
 def margins_show_picture(shot, geom, fitted):
@@ -38,20 +38,22 @@ def margins_show_picture(shot, geom, fitted):
         seen = shot.crop((geom.screen_x + x0, geom.screen_y + y0,
                           geom.screen_x + x1, geom.screen_y + y1))
         d = diff(seen, want)
-        check(d < 12, f"the picture margin {(x0, y0, x1, y1)} differs from the picture by {d:.1f}")
+        assert d < 12, f"the picture margin {(x0, y0, x1, y1)} differs from the picture by {d:.1f}"
         checked += 1
-    check(checked > 0, "the test picture has no margin wide enough to check")
+    assert checked > 0, "the test picture has no margin wide enough to check"
 
 
 def loose_frames(shot, view, board, autosnap):
     """Every tile has the loose frame with AutoSnap on, and none has it with AutoSnap off."""
     for cell, (home, _) in board.items():
         framed = view.loose_frame(shot, cell, home)
-        check(framed is not None, f"cell {cell}: its edge is neither the tile's nor a loose frame "
-                                  f"(edge {view.ring_mean(shot, cell, 0)}, "
-                                  f"tile edge {view.home_ring_mean(home, 0)})")
-        check(framed == autosnap, f"cell {cell}: loose frame {'missing' if autosnap else 'drawn'} "
-                                  f"with AutoSnap {'on' if autosnap else 'off'}")
+        assert framed is not None, (
+            f"cell {cell}: its edge is neither the tile's nor a loose frame "
+            f"(edge {view.ring_mean(shot, cell, 0)}, "
+            f"tile edge {view.home_ring_mean(home, 0)})")
+        assert framed == autosnap, (
+            f"cell {cell}: loose frame {'missing' if autosnap else 'drawn'} "
+            f"with AutoSnap {'on' if autosnap else 'off'}")
 
 
 # 2048 x 1366 halves exactly to 1024 x 683: 7 x 5 cells of 136, margins on every side.
@@ -69,7 +71,7 @@ def test_dealt_board(make_desktop, name, source_size, difficulty, autosnap, stor
     game, view = deal_board(desk, f"board {name}", source_size, difficulty, autosnap, stored_turned)
     desk.input.park_pointer()
     shot = desk.windows.wait_drawn(game.wid, "the dealt board")
-    check(shot.size == (GAME_W, GAME_H), f"game client area is {shot.size}")
+    assert shot.size == (GAME_W, GAME_H), f"game client area is {shot.size}"
 
     black_outside_picture(shot, view.geom)
     margins_show_picture(shot, view.geom, view.fitted)
@@ -78,9 +80,10 @@ def test_dealt_board(make_desktop, name, source_size, difficulty, autosnap, stor
     turned = sum(1 for _, angle in board.values() if angle)
     moved = sum(1 for cell, (home, _) in board.items() if cell != home)
     print(f"{len(board)} tiles, {moved} away from home, {turned} turned")
-    check(moved + turned > 0, "the dealt board is already solved")
+    assert moved + turned > 0, "the dealt board is already solved"
 
     desk.input.activate(game.wid)
     code = desk.game.press_escape()
-    check(code == 0, f"Escape ended the game with exit code {code}; "
-                     f"stderr:\n{desk.game.stderr()}")
+    assert code == 0, (
+        f"Escape ended the game with exit code {code}; "
+        f"stderr:\n{desk.game.stderr()}")

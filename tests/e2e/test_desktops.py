@@ -11,7 +11,7 @@ import os
 import pytest
 
 from board_view import BoardView, make_picture
-from checks import TestFailure, check, fail, wait_until
+from checks import TestFailure, fail, wait_until
 from game_driver import COMPLETION_TITLE, GAME_H, GAME_W, YAY_RECT, rect_centre
 from test_lifecycle import make_any_picture, start_to_game_window
 from test_play import MOVE_WAIT, Player, check_completion_dialog
@@ -75,7 +75,7 @@ def test_a_whole_game_to_yay(make_desktop, wm):
     desk.input.park_pointer()
     wait_for_board(desk, view, lambda: desk.windows.shot(game.wid))
     player = Player(desk, game, view, autosnap=True)
-    check(player.solve() > 0, "there was nothing to solve")
+    assert player.solve() > 0, "there was nothing to solve"
     done = desk.windows.wait(COMPLETION_TITLE, timeout=MOVE_WAIT)
     check_dialog_on_top_and_active(desk, game, done)
     desk.windows.wait_drawn(done.wid, "the completion dialog")
@@ -94,7 +94,7 @@ def test_the_close_box_ends_the_game(make_desktop, wm):
     desk.windows.wait_drawn(game.wid, "the game window")
     desk.input.click_close_box(game.wid)
     desk.game.expect_exit_zero()
-    check(COMPLETION_TITLE not in desk.windows.seen_titles, "the completion dialog appeared")
+    assert COMPLETION_TITLE not in desk.windows.seen_titles, "the completion dialog appeared"
 
 
 @by_wm
@@ -106,4 +106,4 @@ def test_escape_ends_the_game(make_desktop, wm):
     wait_until(lambda: desk.windows.active() == game.wid,
                "the new game window to have the keyboard", timeout=10)
     code = desk.game.press_escape()
-    check(code == 0, f"Escape ended the game with exit code {code}")
+    assert code == 0, f"Escape ended the game with exit code {code}"

@@ -11,7 +11,7 @@ import pytest
 from PIL import ImageChops
 
 from board_view import click_cell, point_at_cell
-from checks import TestFailure, check, log, wait_until
+from checks import TestFailure, log, wait_until
 from fault_helpers import FastInput, picture_for, to_board
 from game_driver import COMPLETION_TITLE
 
@@ -21,7 +21,7 @@ DIFFICULTY = 4
 def still_playing(desk, game, geom, cell):
     """The game still takes clicks: a pick shows on the board."""
     desk.windows.wait_drawn(game.wid, "the board after the motion")
-    check(desk.game.running(), f"the game ended with code {desk.game.proc.returncode}")
+    assert desk.game.running(), f"the game ended with code {desk.game.proc.returncode}"
     click_cell(desk, game, geom, cell)
     click_cell(desk, game, geom, cell)  # and unpick it again
 
@@ -59,7 +59,7 @@ def close_during_motion(make_desktop, name, button):
         return "rested" if steady else None
     if wait_until(rested_or_ended, "the motion to end", timeout=20, interval=0.1) == "ended":
         code = desk.game.proc.returncode
-        check(code == 0, f"the game exited with code {code}; stderr:\n{desk.game.stderr()}")
+        assert code == 0, f"the game exited with code {code}; stderr:\n{desk.game.stderr()}"
         log(f"  {name}: the game ended: the close request was taken after the motion")
         desk.close()
         return False
@@ -68,7 +68,7 @@ def close_during_motion(make_desktop, name, button):
 
     desk.input.click_close_box(game.wid)
     desk.game.expect_exit_zero()
-    check(COMPLETION_TITLE not in desk.windows.seen_titles, "the completion dialog appeared")
+    assert COMPLETION_TITLE not in desk.windows.seen_titles, "the completion dialog appeared"
     return True
 
 
@@ -85,7 +85,7 @@ def test_close_box_during_a_motion_is_dropped_and_a_second_one_ends(make_desktop
     for attempt in range(1, ATTEMPTS + 1):
         if close_during_motion(make_desktop, f"{name}-{attempt}", button):
             return
-    check(False, f"{name}: the close request ended the game in all {ATTEMPTS} attempts")
+    pytest.fail(f"{name}: the close request ended the game in all {ATTEMPTS} attempts")
 
 
 def test_escape_held_during_a_slide_ends_the_game(make_desktop):
@@ -107,6 +107,7 @@ def test_escape_held_during_a_slide_ends_the_game(make_desktop):
     finally:
         fast.key("Escape", down=False)
         fast.close()
-    check(code == 0, f"Escape during a slide ended the game with exit code {code}; "
-                     f"stderr:\n{desk.game.stderr()}")
-    check(COMPLETION_TITLE not in desk.windows.seen_titles, "the completion dialog appeared")
+    assert code == 0, (
+        f"Escape during a slide ended the game with exit code {code}; "
+        f"stderr:\n{desk.game.stderr()}")
+    assert COMPLETION_TITLE not in desk.windows.seen_titles, "the completion dialog appeared"

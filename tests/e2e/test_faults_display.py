@@ -10,7 +10,7 @@ import time
 
 import pytest
 
-from checks import check, log
+from checks import log
 from fault_helpers import click_two_cells, picture_for, play_folder, to_board, wait_message_dialog
 from game_driver import FILE_DIALOG_TITLE
 
@@ -31,13 +31,13 @@ def check_ended_cleanly(desk, folder, where, since):
     try:
         code = desk.game.proc.wait(timeout=PROMPTLY)
     except subprocess.TimeoutExpired:
-        check(False, f"{where}: the game still runs {PROMPTLY} s after the display went away")
+        pytest.fail(f"{where}: the game still runs {PROMPTLY} s after the display went away")
     err = desk.game.stderr()
-    check(code >= 0, f"{where}: the game was killed by signal {-code}; stderr:\n{err}")
+    assert code >= 0, f"{where}: the game was killed by signal {-code}; stderr:\n{err}"
     cores = [name for name in os.listdir(folder) if name.startswith("core")]
-    check(not cores, f"{where}: core files left: {cores}")
-    check(code == 0, f"{where}: the game exited with code {code}; stderr:\n{err}")
-    check("display" in err, f"{where}: the game did not say that the display was lost:\n{err}")
+    assert not cores, f"{where}: core files left: {cores}"
+    assert code == 0, f"{where}: the game exited with code {code}; stderr:\n{err}"
+    assert "display" in err, f"{where}: the game did not say that the display was lost:\n{err}"
     log(f"  {where}: exit code {code} after {time.monotonic() - since:.2f} s, "
         f"stderr: {err.strip()}")
 
@@ -78,11 +78,12 @@ def test_a_display_of_too_few_colours_is_told_of_before_the_dialogs(make_desktop
     # Screenshots need a true-colour display, so the dialog is not waited on to be drawn.
     dialog = wait_message_dialog(desk)
     err = desk.game.stderr()
-    check("Tilvara cannot go on: the display shows only 256 colours" in err,
-          f"the game did not say that the display shows too few colours:\n{err}")
-    check(FILE_DIALOG_TITLE not in desk.windows.seen_titles, "the file dialog opened first")
+    assert "Tilvara cannot go on: the display shows only 256 colours" in err, (
+        f"the game did not say that the display shows too few colours:\n{err}")
+    assert FILE_DIALOG_TITLE not in desk.windows.seen_titles, "the file dialog opened first"
     desk.input.activate(dialog.wid)
     desk.input.key("Return")
     desk.game.expect_exit_zero()
-    check(FILE_DIALOG_TITLE not in desk.windows.seen_titles, "the file dialog opened after the message")
+    assert FILE_DIALOG_TITLE not in desk.windows.seen_titles, (
+        "the file dialog opened after the message")
     log(f"  stderr: {err.strip()}")

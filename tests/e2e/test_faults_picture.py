@@ -28,7 +28,7 @@ import time
 import pytest
 
 from board_view import make_picture
-from checks import check, log
+from checks import log
 from fault_helpers import (copy_turned_by_exif, escape_ends_with_zero, expect_refusal, picture_for,
                            put_letters_on_keys, to_board, wait_message_dialog, write_jpeg_claiming,
                            write_large_jpeg, write_scan_bomb)
@@ -101,13 +101,13 @@ def long_path(desk):
 def test_odd_picture_paths_give_a_board(make_desktop, name, make_path):
     desk = make_desktop(f"path-{name}")
     picture = make_path(desk)
-    check(name != "long" or len(picture) > 259, f"the long path has {len(picture)} characters")
+    assert name != "long" or len(picture) > 259, f"the long path has {len(picture)} characters"
     os.makedirs(os.path.dirname(picture), exist_ok=True)
     make_picture(picture, (1024, 768), 4)
     put_letters_on_keys(desk.display, picture)
     desk.game.start()
     game = to_board(desk, picture, difficulty=4)
-    check(desk.game.stderr().strip() == "", f"the game complained:\n{desk.game.stderr()}")
+    assert desk.game.stderr().strip() == "", f"the game complained:\n{desk.game.stderr()}"
     escape_ends_with_zero(desk, game)
 
 
@@ -134,7 +134,7 @@ def test_header_claiming_more_than_the_limit_is_refused(make_desktop, width, hei
     desk.game.choose_difficulty(4)
     err = expect_refusal(desk, picture, r"too large \(\d+ megapixels; the limit is 120\)")
     stated = int(re.search(r"\((\d+) megapixels", err).group(1))
-    check(stated > 120, f"a {width} x {height} picture is called {stated} megapixels")
+    assert stated > 120, f"a {width} x {height} picture is called {stated} megapixels"
     log(f"  {width} x {height}: {err.strip()}")
 
 
@@ -216,7 +216,7 @@ def test_refusal_of_a_very_long_path_fits_the_screen(make_desktop):
     desk.windows.wait_drawn(dialog.wid, "the error dialog")
     x, y, w, h = desk.windows.geometry(dialog.wid)
     log(f"  a {len(picture)}-character path: dialog {w} x {h} at {x}, {y}")
-    check(0 <= x and x + w <= desk.session.screen_w and 0 <= y and y + h <= desk.session.screen_h,
-          f"the error dialog ({w} x {h} at {x}, {y}) does not fit the "
-          f"{desk.session.screen_w} x {desk.session.screen_h} screen")
+    screen_w, screen_h = desk.session.screen_w, desk.session.screen_h
+    assert 0 <= x and x + w <= screen_w and 0 <= y and y + h <= screen_h, (
+        f"the error dialog ({w} x {h} at {x}, {y}) does not fit the {screen_w} x {screen_h} screen")
     expect_refusal(desk, picture, r"not supported \(lossless\)")

@@ -9,8 +9,8 @@ import os
 import pytest
 
 from board_view import click_cell
-from checks import check
-from fault_helpers import AudioTap, escape_ends_with_zero, picture_for, play_folder, to_board, write_wave
+from fault_helpers import (AudioTap, escape_ends_with_zero, picture_for, play_folder, to_board,
+                           write_wave)
 
 DIFFICULTY = 4
 AUDIBLE = 200  # a 16-bit sample magnitude no played sound stays under
@@ -52,8 +52,7 @@ def test_without_a_sound_device_the_game_plays_silently(make_desktop, env):
     board.click((1, 1), button=3)
     board.settle()
     escape_ends_with_zero(desk, game)
-    check(not os.path.exists("/nonexistent-folder"),
-          "the sound output was written after all")
+    assert not os.path.exists("/nonexistent-folder"), "the sound output was written after all"
 
 
 def test_without_the_sounds_folder_every_sound_is_silent(make_desktop):
@@ -66,7 +65,7 @@ def test_without_the_sounds_folder_every_sound_is_silent(make_desktop):
     board = Board(desk, game, geom)
     for what, cell, button in (("pick", (0, 0), 1), ("swap", (1, 0), 1), ("turn", (1, 1), 3)):
         loudest = loudest_after_click(tap, board, cell, button)
-        check(loudest == 0, f"the {what} was heard (sample {loudest}) without a SOUNDS folder")
+        assert loudest == 0, f"the {what} was heard (sample {loudest}) without a SOUNDS folder"
         board.settle()
     escape_ends_with_zero(desk, game)
 
@@ -85,15 +84,15 @@ def test_a_missing_and_a_damaged_sound_silence_only_themselves(make_desktop):
     board = Board(desk, game, geom)
 
     loudest = loudest_after_click(tap, board, (0, 0))
-    check(loudest == 0, f"a pick was heard (sample {loudest}) with click.wav missing")
+    assert loudest == 0, f"a pick was heard (sample {loudest}) with click.wav missing"
 
     loudest = loudest_after_click(tap, board, (0, 0), button=3)
-    check(loudest == 0, f"a turn was heard (sample {loudest}) with woosh.wav damaged")
+    assert loudest == 0, f"a turn was heard (sample {loudest}) with woosh.wav damaged"
     board.settle()
 
     board.click((0, 0))
     loudest = loudest_after_click(tap, board, (1, 0))
-    check(loudest >= AUDIBLE, f"the swap sound was not heard (loudest sample {loudest})")
+    assert loudest >= AUDIBLE, f"the swap sound was not heard (loudest sample {loudest})"
     board.settle()
     escape_ends_with_zero(desk, game)
 
@@ -115,11 +114,12 @@ def test_sounds_beyond_the_limits_stay_silent_and_the_rest_play(make_desktop):
     tap.wait_flowing()
     board = Board(desk, game, geom)
 
-    check(loudest_after_click(tap, board, (0, 0)) == 0, "the refused click sound was heard")
+    assert loudest_after_click(tap, board, (0, 0)) == 0, "the refused click sound was heard"
     loudest = loudest_after_click(tap, board, (1, 0))
-    check(loudest >= AUDIBLE, f"the swap sound was not heard (loudest sample {loudest})")
+    assert loudest >= AUDIBLE, f"the swap sound was not heard (loudest sample {loudest})"
     board.settle()
-    check(loudest_after_click(tap, board, (1, 1), button=3) == 0, "the refused turn sound was heard")
+    assert loudest_after_click(tap, board, (1, 1), button=3) == 0, (
+        "the refused turn sound was heard")
     board.settle()
     escape_ends_with_zero(desk, game)
 

@@ -13,7 +13,6 @@ import os
 import pytest
 
 from board_view import BoardView, make_picture
-from checks import check
 from fault_helpers import wait_message_dialog
 from game_driver import COMPLETION_TITLE, YAY_RECT, rect_centre
 from test_play import Player
@@ -60,5 +59,5 @@ def refuse_a_bad_picture(desk, closed):
 def test_closed_standard_descriptors_change_nothing(make_desktop, run, closed):
     desk = make_desktop(f"closed-{len(closed)}-{run.__name__}")
     run(desk, closed)
-    check(not os.path.exists(desk.path("game.err")) or desk.game.stderr() == "",
-          "the closed standard error reached the log file")
+    assert not os.path.exists(desk.path("game.err")) or desk.game.stderr() == "", (
+        "the closed standard error reached the log file")

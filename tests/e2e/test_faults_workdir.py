@@ -12,7 +12,6 @@ import subprocess
 
 import pytest
 
-from checks import check
 from fault_helpers import (click_two_cells, escape_ends_with_zero, folder_listing, picture_for,
                            play_folder, to_board)
 from processes import game_binary
@@ -44,8 +43,9 @@ def test_read_only_working_folder_is_left_as_it_was(make_desktop):
     play_a_swap(desk, game, geom)
     escape_ends_with_zero(desk, game)
     after = folder_listing(folder)
-    check(after == before, f"the game changed its working folder: "
-                           f"{sorted(set(after.items()) ^ set(before.items()))}")
+    assert after == before, (
+        f"the game changed its working folder: "
+        f"{sorted(set(after.items()) ^ set(before.items()))}")
 
 
 def reachable_by(user, binary):
@@ -85,7 +85,7 @@ def test_read_only_working_folder_for_an_ordinary_user(make_desktop):
     game = to_board(desk, picture, DIFFICULTY, autosnap=False)
     play_a_swap(desk, game, geom)
     escape_ends_with_zero(desk, game)
-    check(folder_listing(folder) == before, "the game changed its working folder")
+    assert folder_listing(folder) == before, "the game changed its working folder"
 
 
 def test_working_folder_deleted_while_the_file_dialog_is_open(make_desktop):
@@ -95,7 +95,7 @@ def test_working_folder_deleted_while_the_file_dialog_is_open(make_desktop):
     desk.game.start(cwd=folder)
     desk.game.file_dialog()
     shutil.rmtree(folder)
-    check(not os.path.exists(folder), "the working folder is still there")
+    assert not os.path.exists(folder), "the working folder is still there"
     game = to_board(desk, picture, DIFFICULTY, autosnap=False)
     play_a_swap(desk, game, geom)
     escape_ends_with_zero(desk, game)

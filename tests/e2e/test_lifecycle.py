@@ -6,7 +6,6 @@ from PIL import ImageChops
 from Xlib import XK
 
 from board_view import make_picture
-from checks import check
 from game_driver import (CHECKBOX_RECT, COMPLETION_TITLE, DIFFICULTY_LABELS, DIFFICULTY_TITLE,
                          FILE_DIALOG_TITLE, GAME_H, GAME_TITLE, GAME_W, difficulty_button_rect)
 from window_checks import check_frame
@@ -30,8 +29,8 @@ def test_cancelling_the_file_dialog_ends_the_game(make_desktop):
     desk.game.file_dialog()
     desk.input.key("Escape")
     desk.game.expect_exit_zero()
-    check(other_titles(desk, {FILE_DIALOG_TITLE}) == [],
-          f"windows other than the file dialog appeared: {other_titles(desk, {FILE_DIALOG_TITLE})}")
+    assert other_titles(desk, {FILE_DIALOG_TITLE}) == [], (
+        f"windows other than the file dialog appeared: {other_titles(desk, {FILE_DIALOG_TITLE})}")
 
 
 def background_of(shot):
@@ -50,27 +49,27 @@ def count_differing(shot, box, ref):
 
 def check_difficulty_controls(shot):
     """Ten buttons and the check box at their places, each showing something; background between."""
-    check(shot.size == (160, 310), f"difficulty dialog shot is {shot.size}")
+    assert shot.size == (160, 310), f"difficulty dialog shot is {shot.size}"
     bg = background_of(shot)
     rects = [difficulty_button_rect(d) for d in sorted(DIFFICULTY_LABELS)] + [CHECKBOX_RECT]
     for rect, name in zip(rects, list(DIFFICULTY_LABELS.values()) + ["AutoSnap"]):
         x, y, w, h = rect
         inside = count_differing(shot, (x, y, x + w, y + h), bg)
-        check(inside >= 0.04 * w * h, f"control {name!r} at {rect}: nothing drawn there")
+        assert inside >= 0.04 * w * h, f"control {name!r} at {rect}: nothing drawn there"
         # Text: dark pixels along the control's middle rows.
         dark = sum(1 for xx in range(x + 2, x + w - 2) for yy in range(y + 6, y + h - 6)
                    if sum(shot.getpixel((xx, yy))) < 3 * 110)
-        check(dark >= 8, f"control {name!r} at {rect}: no text visible")
+        assert dark >= 8, f"control {name!r} at {rect}: no text visible"
     # Left and right of the column, and the 5-pixel gaps, show the plain background.
     outside = count_differing(shot, (0, 0, 27, 310), bg) + count_differing(shot, (133, 0, 160, 310), bg)
-    check(outside == 0, f"{outside} pixels drawn outside the control column (x < 27 or x >= 133)")
+    assert outside == 0, f"{outside} pixels drawn outside the control column (x < 27 or x >= 133)"
     for d in sorted(DIFFICULTY_LABELS)[:-1]:
         x, y, w, h = difficulty_button_rect(d)
         gap_row = y + h + 2
         drawn = count_differing(shot, (x + 3, gap_row, x + w - 3, gap_row + 1), bg)
-        check(drawn <= 4, f"the gap under {DIFFICULTY_LABELS[d]!r} (row {gap_row}) is drawn on")
+        assert drawn <= 4, f"the gap under {DIFFICULTY_LABELS[d]!r} (row {gap_row}) is drawn on"
     below = count_differing(shot, (0, 303, 160, 310), bg)
-    check(below == 0, "the strip under the check box is drawn on")
+    assert below == 0, "the strip under the check box is drawn on"
 
 
 def focused_control(shot, plain):
@@ -99,17 +98,18 @@ def test_difficulty_dialog_layout_frame_focus_and_close(make_desktop):
     desk.input.activate(dialog.wid)
     desk.input.key("Tab")
     first = focused_control(desk.windows.wait_drawn(dialog.wid, "the dialog after Tab"), plain)
-    check(first is not None, "Tab showed no focus on any difficulty button")
+    assert first is not None, "Tab showed no focus on any difficulty button"
     desk.input.key("Tab")
     second = focused_control(desk.windows.wait_drawn(dialog.wid, "the dialog after a second Tab"), plain)
-    check(second == first + 1, f"Tab moved the focus from button {first} to {second}")
+    assert second == first + 1, f"Tab moved the focus from button {first} to {second}"
     desk.input.key("shift+Tab")
     back = focused_control(desk.windows.wait_drawn(dialog.wid, "the dialog after Shift+Tab"), plain)
-    check(back == first, f"Shift+Tab moved the focus from button {second} to {back}")
+    assert back == first, f"Shift+Tab moved the focus from button {second} to {back}"
 
     desk.input.close_window(dialog.wid)
     desk.game.expect_exit_zero()
-    check(GAME_TITLE not in desk.windows.seen_titles, "the game window appeared after closing the dialog")
+    assert GAME_TITLE not in desk.windows.seen_titles, (
+        "the game window appeared after closing the dialog")
 
 
 def start_to_game_window(desk, difficulty=5):
@@ -123,12 +123,12 @@ def start_to_game_window(desk, difficulty=5):
 def test_medium_opens_the_centred_game_window_and_escape_ends_it(make_desktop):
     desk = make_desktop("escape")
     game = start_to_game_window(desk)
-    check(game.title == GAME_TITLE, f"game window title {game.title!r}")
+    assert game.title == GAME_TITLE, f"game window title {game.title!r}"
     check_frame(desk, game.wid, GAME_W, GAME_H, close_box=True, what="game window")
     desk.windows.wait_drawn(game.wid, "the game window")
     desk.input.activate(game.wid)
     code = desk.game.press_escape()
-    check(code == 0, f"Escape ended the game with exit code {code}; stderr:\n{desk.game.stderr()}")
+    assert code == 0, f"Escape ended the game with exit code {code}; stderr:\n{desk.game.stderr()}"
 
 
 def test_the_key_the_layout_calls_escape_ends_the_game(make_desktop):
@@ -137,10 +137,10 @@ def test_the_key_the_layout_calls_escape_ends_the_game(make_desktop):
     x = XDisplay(desk.display)
     try:
         caps = x.keycode("Caps_Lock")
-        check(caps != 0, "the keyboard has no Caps Lock key")
+        assert caps != 0, "the keyboard has no Caps Lock key"
         desk.session.run("setxkbmap", "-option", "caps:escape")
-        check(x.keysym_on(caps) == XK.XK_Escape,
-              "setxkbmap -option caps:escape did not make Caps Lock Escape")
+        assert x.keysym_on(caps) == XK.XK_Escape, (
+            "setxkbmap -option caps:escape did not make Caps Lock Escape")
         game = start_to_game_window(desk)
         desk.windows.wait_drawn(game.wid, "the game window")
         desk.input.activate(game.wid)
@@ -149,7 +149,7 @@ def test_the_key_the_layout_calls_escape_ends_the_game(make_desktop):
             code = desk.game.wait_exit()
         finally:
             x.fake_key(caps, down=False)
-        check(code == 0, f"the layout's Escape ended the game with exit code {code}")
+        assert code == 0, f"the layout's Escape ended the game with exit code {code}"
     finally:
         x.close()
 
@@ -160,7 +160,7 @@ def test_the_game_windows_close_box_ends_the_game(make_desktop):
     desk.windows.wait_drawn(game.wid, "the game window")
     desk.input.click_close_box(game.wid)
     desk.game.expect_exit_zero()
-    check(COMPLETION_TITLE not in desk.windows.seen_titles, "the completion dialog appeared")
+    assert COMPLETION_TITLE not in desk.windows.seen_titles, "the completion dialog appeared"
 
 
 def test_only_the_close_request_of_the_difficulty_dialog_ends_it(make_desktop):
@@ -174,8 +174,8 @@ def test_only_the_close_request_of_the_difficulty_dialog_ends_it(make_desktop):
         before = desk.windows.wait_drawn(dialog.wid, "the difficulty dialog")
         desk.input.click_in(dialog.wid, CHECKBOX_RECT[0] + 50, CHECKBOX_RECT[1] + 10)
         desk.windows.wait_changed(dialog.wid, before, "the AutoSnap box to toggle")
-    check(desk.windows.find(DIFFICULTY_TITLE) is not None, "toggling AutoSnap closed the dialog")
-    check(desk.game.running(), "toggling AutoSnap ended the program")
+    assert desk.windows.find(DIFFICULTY_TITLE) is not None, "toggling AutoSnap closed the dialog"
+    assert desk.game.running(), "toggling AutoSnap ended the program"
     desk.input.close_window(dialog.wid)
     desk.game.expect_exit_zero()
-    check(GAME_TITLE not in desk.windows.seen_titles, "the game window appeared")
+    assert GAME_TITLE not in desk.windows.seen_titles, "the game window appeared"

@@ -3,7 +3,7 @@
 import pytest
 
 from board_view import deal_board
-from checks import check, fail, wait_until
+from checks import fail, wait_until
 from game_driver import COMPLETION_TITLE, YAY_RECT, rect_centre
 
 MOVE_WAIT = 30
@@ -126,14 +126,14 @@ def check_completion_dialog(desk, game, dialog):
         return (x - left, y - top) == want
     wait_until(centred, "a 180 x 70 completion dialog centred over the game window", timeout=10)
     functions, decorations = desk.windows.motif_hints(dialog.wid)
-    check(functions is not None and not functions & {"close", "minimize", "maximize", "resize"},
-          f"completion dialog Motif functions {functions}: expected no close/minimise/maximise/resize")
-    check(decorations is not None and "menu" not in decorations,
-          f"completion dialog Motif decorations {decorations}: expected no window menu")
+    assert functions is not None and not functions & {"close", "minimize", "maximize", "resize"}, (
+        f"completion dialog Motif functions {functions}: expected no close/minimise/maximise/resize")
+    assert decorations is not None and "menu" not in decorations, (
+        f"completion dialog Motif decorations {decorations}: expected no window menu")
     actions = desk.windows.allowed_actions(dialog.wid)
     # openbox keeps minimise and close on every dialog whatever the hints ask (see check_frame).
-    check(not actions & {"MAXIMIZE_HORZ", "MAXIMIZE_VERT", "RESIZE"},
-          f"the window manager offers {sorted(actions)} on the completion dialog")
+    assert not actions & {"MAXIMIZE_HORZ", "MAXIMIZE_VERT", "RESIZE"}, (
+        f"the window manager offers {sorted(actions)} on the completion dialog")
 
 
 # Both pictures have the fitted size already, so the game shows them pixel for pixel and a tile at
@@ -150,7 +150,7 @@ def test_play_to_the_end(make_desktop, name, source_size, difficulty, autosnap):
     player = Player(desk, game, view, autosnap)
     moves = player.solve()
     print(f"solved in {moves} moves")
-    check(moves > 0, "there was nothing to solve")
+    assert moves > 0, "there was nothing to solve"
 
     dialog = desk.windows.wait(COMPLETION_TITLE, timeout=MOVE_WAIT)
     desk.windows.wait_drawn(dialog.wid, "the completion dialog")
@@ -165,9 +165,9 @@ def test_play_to_the_end(make_desktop, name, source_size, difficulty, autosnap):
         x, y, t, _ = view.geom.screen_rect(*cell)
         if x < covered[2] and covered[0] < x + t and y < covered[3] and covered[1] < y + t:
             continue
-        check(view.at_rest(shot, cell, cell, 0, shaded=False),
-              f"cell {cell} does not show its own tile upright and unshaded under the dialog")
-        check(not view.has_selection_frame(shot, cell), f"cell {cell} still has a red frame")
+        assert view.at_rest(shot, cell, cell, 0, shaded=False), (
+            f"cell {cell} does not show its own tile upright and unshaded under the dialog")
+        assert not view.has_selection_frame(shot, cell), f"cell {cell} still has a red frame"
     check_completion_dialog(desk, game, dialog)
 
     desk.input.click_in(dialog.wid, *rect_centre(YAY_RECT))

@@ -8,7 +8,7 @@ import pytest
 from PIL import Image, ImageChops
 
 from board_view import BoardView, make_picture
-from checks import check, fail, log, wait_until
+from checks import fail, log, wait_until
 from game_driver import (CHECKBOX_RECT, COMPLETION_TITLE, DIFFICULTY_TITLE, GAME_H, GAME_W,
                          YAY_RECT, difficulty_button_rect, rect_centre)
 from window_checks import centred_corner, check_frame
@@ -25,7 +25,7 @@ COMPLETION_W, COMPLETION_H = 180, 70
 def whole_pixel_downscale(shot):
     """The game's own 1024 x 768 screen from a screenshot of its doubled window; fails unless
     every screen pixel shows as a SCALE x SCALE block of one colour (no blur, no seams)."""
-    check(shot.size == (GAME_W * SCALE, GAME_H * SCALE), f"game window shot is {shot.size}")
+    assert shot.size == (GAME_W * SCALE, GAME_H * SCALE), f"game window shot is {shot.size}"
     small = shot.reduce(SCALE)
     blocks = small.resize(shot.size, Image.Resampling.NEAREST)
     box = ImageChops.difference(shot, blocks).getbbox()
@@ -57,16 +57,16 @@ def check_centred(desk, wid, what):
     outer_w, outer_h = w + left + right, h + top + bottom
     want = centred_corner(desk.session, outer_w, outer_h)
     got = (x - left, y - top)
-    check(all(abs(g - v) <= SCALE for g, v in zip(got, want)),
-          f"{what}: outer frame {outer_w}x{outer_h} at {got}, centred would be {want}")
+    assert all(abs(g - v) <= SCALE for g, v in zip(got, want)), (
+        f"{what}: outer frame {outer_w}x{outer_h} at {got}, centred would be {want}")
 
 
 def check_completion_over_game(desk, game, dialog):
     """The completion dialog doubled like the game, its frame centred over the game window's
     frame to within a logical pixel or two."""
     _, _, w, h = desk.windows.geometry(dialog.wid)
-    check((w, h) == (COMPLETION_W * SCALE, COMPLETION_H * SCALE),
-          f"the completion dialog's client area is {w}x{h}, not {SCALE} x its logical size")
+    assert (w, h) == (COMPLETION_W * SCALE, COMPLETION_H * SCALE), (
+        f"the completion dialog's client area is {w}x{h}, not {SCALE} x its logical size")
     frames = []
     for wid in (game.wid, dialog.wid):
         x, y, w, h = desk.windows.geometry(wid)
@@ -75,16 +75,16 @@ def check_completion_over_game(desk, game, dialog):
     (gx, gy, gw, gh), (dx, dy, dw, dh) = frames
     want = (gx + (gw - dw) // 2, gy + (gh - dh) // 2)
     log(f"completion dialog frame at {(dx, dy)}, exactly centred at {want}")
-    check(abs(dx - want[0]) <= 2 * SCALE and abs(dy - want[1]) <= 2 * SCALE,
-          f"completion dialog frame at {(dx, dy)}, centred over the game would be {want}")
+    assert abs(dx - want[0]) <= 2 * SCALE and abs(dy - want[1]) <= 2 * SCALE, (
+        f"completion dialog frame at {(dx, dy)}, centred over the game would be {want}")
 
 
 def choose_difficulty_scaled(desk, difficulty):
     """Unchecks AutoSnap and presses a difficulty button in the doubled dialog."""
     dialog = desk.game.difficulty_dialog()
     _, _, w, h = desk.windows.geometry(dialog.wid)
-    check((w, h) == (DIFFICULTY_W * SCALE, DIFFICULTY_H * SCALE),
-          f"the difficulty dialog's client area is {w}x{h}, not {SCALE} x its logical size")
+    assert (w, h) == (DIFFICULTY_W * SCALE, DIFFICULTY_H * SCALE), (
+        f"the difficulty dialog's client area is {w}x{h}, not {SCALE} x its logical size")
     check_centred(desk, dialog.wid, "the difficulty dialog")
     before = desk.windows.shot(dialog.wid)
     x, y = rect_centre(CHECKBOX_RECT)
@@ -125,7 +125,7 @@ def read_board(desk, game, view, what):
 def end_with_escape(desk, game):
     desk.input.activate(game.wid)
     code = desk.game.press_escape()
-    check(code == 0, f"Escape ended the game with exit code {code}")
+    assert code == 0, f"Escape ended the game with exit code {code}"
 
 
 def test_board_and_play_at_scale_two(make_desktop):
@@ -135,9 +135,9 @@ def test_board_and_play_at_scale_two(make_desktop):
     # tile at a quarter turn, pixel for pixel, with no frames (AutoSnap is off).
     black_outside_picture(screen, view.geom)
     for cell, (home, angle) in board.items():
-        check(view.at_rest(screen, cell, home, angle, shaded=False),
-              f"cell {cell} does not show tile {home} at {angle} pixel for pixel")
-        check(view.loose_frame(screen, cell, home) is False, f"cell {cell} has a loose frame")
+        assert view.at_rest(screen, cell, home, angle, shaded=False), (
+            f"cell {cell} does not show tile {home} at {angle} pixel for pixel")
+        assert view.loose_frame(screen, cell, home) is False, f"cell {cell} has a loose frame"
 
     player = ScaledPlayer(desk, game, view, autosnap=False)
     player.board = dict(board)
@@ -147,8 +147,9 @@ def test_board_and_play_at_scale_two(make_desktop):
 
     desk.input.park_pointer()
     _, after = read_board(desk, game, view, "the board after the moves")
-    check(after == player.board, f"after a swap of {first} and {last} and a turn of (1, 1) "
-                                 f"the board is {after}, expected {player.board}")
+    assert after == player.board, (
+        f"after a swap of {first} and {last} and a turn of (1, 1) "
+        f"the board is {after}, expected {player.board}")
 
     # Then the rest of the way, every tile home and upright, as far as the completion dialog.
     for cell in view.homes:
@@ -166,7 +167,7 @@ def test_board_and_play_at_scale_two(make_desktop):
 
 def serve_xsettings(desk, settings):
     """Publishes settings (xsettingsd's configuration lines) on the screen, as a desktop does."""
-    check(shutil.which("xsettingsd"), "xsettingsd is not installed")
+    assert shutil.which("xsettingsd"), "xsettingsd is not installed"
     config = desk.path("xsettingsd.conf")
     with open(config, "w") as f:
         f.write(settings)

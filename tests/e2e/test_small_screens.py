@@ -8,7 +8,7 @@ import pytest
 from PIL import Image, ImageChops
 
 from board_view import BoardView, make_picture
-from checks import TestFailure, check, wait_until
+from checks import TestFailure, wait_until
 from game_driver import COMPLETION_TITLE, GAME_H, GAME_W, YAY_RECT, rect_centre
 from test_play import MOVE_WAIT
 
@@ -26,7 +26,7 @@ def start_panel(desk, side):
         area = desk.session.x.work_area()
         return area if area and area[3] == full - PANEL_H else None
     area = wait_until(shrunk, f"the work area to leave out the {side} panel", timeout=30)
-    check(area[1] == (PANEL_H if side == "top" else 0), f"work area {area} with a {side} panel")
+    assert area[1] == (PANEL_H if side == "top" else 0), f"work area {area} with a {side} panel"
     return area
 
 
@@ -48,15 +48,15 @@ def check_inside_work_area(desk, game, area):
     try:
         outer, (w, h) = wait_until(placed, "the game window's frame inside the work area",
                                    timeout=10)
-    except Exception:
+    except TestFailure:
         x, y, w, h = desk.windows.geometry(game.wid)
-        check(False, f"the game window's client {w}x{h} at {x},{y} with frame "
-                     f"{desk.windows.frame_extents(game.wid)} (l, r, t, b) is not inside the work area "
-                     f"{area} of the {desk.session.screen_w}x{desk.session.screen_h} screen")
-    check(abs(w * GAME_H - h * GAME_W) <= max(GAME_W, GAME_H),
-          f"the shrunk client area {w}x{h} is not in the game's {GAME_W}:{GAME_H} proportions")
-    check(outer[2] >= aw - 2 or outer[3] >= ah - 2,
-          f"the frame {outer[2]}x{outer[3]} is smaller than the work area {aw}x{ah} needs")
+        pytest.fail(f"the game window's client {w}x{h} at {x},{y} with frame "
+                    f"{desk.windows.frame_extents(game.wid)} (l, r, t, b) is not inside the work "
+                    f"area {area} of the {desk.session.screen_w}x{desk.session.screen_h} screen")
+    assert abs(w * GAME_H - h * GAME_W) <= max(GAME_W, GAME_H), (
+        f"the shrunk client area {w}x{h} is not in the game's {GAME_W}:{GAME_H} proportions")
+    assert outer[2] >= aw - 2 or outer[3] >= ah - 2, (
+        f"the frame {outer[2]}x{outer[3]} is smaller than the work area {aw}x{ah} needs")
 
 
 def wait_for_board(desk, view, shot):
@@ -183,7 +183,7 @@ def test_a_whole_game_on_a_small_screen(make_desktop, screen, side, wm):
     check_inside_work_area(desk, game, area)
 
     robot = ScreenRobot(desk, game, BoardView(geom, fitted))
-    check(robot.solve() > 0, "there was nothing to solve")
+    assert robot.solve() > 0, "there was nothing to solve"
     dialog = desk.windows.wait(COMPLETION_TITLE, timeout=MOVE_WAIT)
     desk.windows.wait_drawn(dialog.wid, "the completion dialog")
     desk.input.click_in(dialog.wid, *rect_centre(YAY_RECT))

@@ -6,7 +6,7 @@ import os
 import re
 import shutil
 
-from checks import check, fail, wait_until
+from checks import fail, wait_until
 from game_driver import FILE_DIALOG_TITLE, Game
 from harness import Desktop
 from x_input import XInput
@@ -26,7 +26,7 @@ class WestonDesktop(Desktop):
     def open(self):
         session = self.session
         for tool in ("weston", "xdotool") + (("Xwayland",) if self.xwayland else ()):
-            check(shutil.which(tool), f"{tool} is not installed")
+            assert shutil.which(tool), f"{tool} is not installed"
         home, runtime = session.path("home"), session.path("runtime")
         os.makedirs(home)
         os.makedirs(runtime, mode=0o700)
@@ -39,8 +39,9 @@ class WestonDesktop(Desktop):
                                stderr="weston.err")
 
         def listening():
-            check(weston.poll() is None, f"weston exited with {weston.returncode}: "
-                                         f"{session.read('weston.log')[-2000:]}")
+            assert weston.poll() is None, (
+                f"weston exited with {weston.returncode}: "
+                f"{session.read('weston.log')[-2000:]}")
             if not os.path.exists(os.path.join(runtime, SOCKET)):
                 return None
             if not self.xwayland:
@@ -71,7 +72,7 @@ def test_the_file_dialog_opens_through_xwayland(make_desktop):
         return desk.session.x.viewable_named(FILE_DIALOG_TITLE)
     wid = wait_until(dialog, f"the file dialog on XWayland's display {desk.display}")
     geometry = desk.windows.geometry(wid)
-    check(geometry[2] > 100 and geometry[3] > 100, f"the file dialog is {geometry}")
+    assert geometry[2] > 100 and geometry[3] > 100, f"the file dialog is {geometry}"
     # Its close request cancels the choice, and the game ends as after Cancel.
     desk.session.x.send_close_request(wid)
     desk.game.expect_exit_zero()
@@ -79,7 +80,7 @@ def test_the_file_dialog_opens_through_xwayland(make_desktop):
 
 def test_with_only_a_wayland_display_the_game_says_it_needs_a_desktop(make_desktop):
     desk = make_desktop("weston-only", xwayland=False, desktop_class=WestonDesktop)
-    check("DISPLAY" not in desk.session.env, "DISPLAY is set")
+    assert "DISPLAY" not in desk.session.env, "DISPLAY is set"
     desk.game.start()
     desk.game.expect_exit_zero(timeout=30)
     said = desk.session.read("game.out") + desk.game.stderr()
