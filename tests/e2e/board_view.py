@@ -319,7 +319,22 @@ def deal_board(desk, name, source_size, difficulty, autosnap, stored_turned=Fals
     path = desk.path("pictures", f"{name}.jpg")
     os.makedirs(os.path.dirname(path))
     geom, fitted = make_picture(path, source_size, difficulty, stored_turned)
-    desk.start_game()
-    desk.choose_file(path)
-    desk.choose_difficulty(difficulty, autosnap=autosnap)
-    return desk.game_window(), BoardView(geom, fitted)
+    desk.game.start()
+    desk.game.choose_file(path)
+    desk.game.choose_difficulty(difficulty, autosnap=autosnap)
+    return desk.game.window(), BoardView(geom, fitted)
+
+
+def point_at_cell(desk, game, geom, cell):
+    """Puts the pointer on the cell's centre; returns the board as it then looks, at rest."""
+    cx, cy, _, _ = desk.windows.geometry(game.wid)
+    x, y = geom.screen_centre(*cell)
+    desk.input.move(cx + x, cy + y)
+    return desk.windows.wait_drawn(game.wid, f"the board with the pointer on {cell}")
+
+
+def click_cell(desk, game, geom, cell, button=1):
+    """Points at the cell, clicks it and waits until the game shows that it acted on the click."""
+    before = point_at_cell(desk, game, geom, cell)
+    desk.input.press(button)
+    desk.windows.wait_changed(game.wid, before, f"the game to act on a click at {cell}")

@@ -5,29 +5,23 @@ Runs until it is stopped.
     python3 dock_panel.py DISPLAY top|bottom HEIGHT
 """
 
-import ctypes
-import os
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-import xlib
+from x_display import XDisplay
 
 
 def main(display_name, side, height):
-    display = xlib.open_display(display_name)
-    x11 = xlib.libs()[0]
-    screen_w = x11.XDisplayWidth(display, 0)
-    screen_h = x11.XDisplayHeight(display, 0)
+    x = XDisplay(display_name)
+    screen = x.d.screen()
+    screen_w, screen_h = screen.width_in_pixels, screen.height_in_pixels
     top = side == "top"
     y = 0 if top else screen_h - height
     # left, right, top, bottom, then the start and end of each strip along its edge.
     partial = [0, 0, height if top else 0, 0 if top else height, 0, 0, 0, 0,
                0, screen_w - 1 if top else 0, 0, 0 if top else screen_w - 1]
-    xlib.show_dock(display, 0, y, screen_w, height, partial[:4], partial)
-    event = xlib.XEvent()
+    x.show_dock(0, y, screen_w, height, partial)
     while True:
-        x11.XNextEvent(display, ctypes.byref(event))
+        x.d.next_event()
 
 
 if __name__ == "__main__":

@@ -2,7 +2,6 @@
 heard through SDL's disk driver, fast X input for races with an animation, and odd pictures.
 """
 
-import ctypes
 import io
 import os
 import re
@@ -12,11 +11,10 @@ import time
 
 from PIL import Image
 
-import xlib
-from board_view import make_picture
+from board_view import click_cell, make_picture
 from checks import WAIT, check, fail, wait_until
-from processes import sanitized_build, source_dir  # noqa: F401  (tests take sanitized_build from here)
-from xlib import GENERIC_EVENT, XI_ALL_MASTER_DEVICES, XI_RAW_BUTTON_RELEASE  # noqa: F401
+from processes import source_dir
+from x_display import XDisplay
 
 SAMPLE_RATE = 44100
 BYTES_PER_SECOND = SAMPLE_RATE * 2 * 2  # the game opens 16-bit stereo output
@@ -31,12 +29,6 @@ def play_folder(desk, name="play", sounds=True):
     return folder
 
 
-def start_game(desk, cwd=None, extra_env=None, address_space=None, user=None):
-    """Starts the game like Desktop.start_game, optionally with its address space capped (bytes)
-    or as another user (a pwd entry)."""
-    return desk.start_game(cwd=cwd, extra_env=extra_env, address_space=address_space, user=user)
-
-
 def picture_for(desk, name, source_size=(1024, 768), difficulty=4):
     """A test picture in its own folder of the desktop's temp tree; returns (path, Geometry)."""
     path = desk.path("pictures", name)
@@ -47,34 +39,34 @@ def picture_for(desk, name, source_size=(1024, 768), difficulty=4):
 
 def to_board(desk, picture, difficulty=4, autosnap=True):
     """Chooses the picture and difficulty; returns the game window once the dealt board is drawn."""
-    desk.choose_file(picture)
-    desk.choose_difficulty(difficulty, autosnap=autosnap)
-    game = desk.game_window()
-    desk.park_pointer()
-    shot = desk.wait_drawn(game.wid, "the dealt board")
+    desk.game.choose_file(picture)
+    desk.game.choose_difficulty(difficulty, autosnap=autosnap)
+    game = desk.game.window()
+    desk.input.park_pointer()
+    shot = desk.windows.wait_drawn(game.wid, "the dealt board")
     check(shot.getextrema()[0][1] > 40, "the game window shows no board")
     return game
 
 
 def escape_ends_with_zero(desk, game):
-    desk.activate(game.wid)
-    code = desk.press_escape()
-    check(code == 0, f"Escape ended the game with exit code {code}; stderr:\n{desk.game_stderr()}")
+    desk.input.activate(game.wid)
+    code = desk.game.press_escape()
+    check(code == 0, f"Escape ended the game with exit code {code}; stderr:\n{desk.game.stderr()}")
 
 
 # ---------------------------------------------------------------------------
 # The error dialog: a GTK message dialog has no title.
 
 def message_dialogs(desk):
-    return [w for w in desk.windows() if w.title == "" and desk.is_viewable(w.wid)]
+    return [w for w in desk.windows.list() if w.title == "" and desk.windows.is_viewable(w.wid)]
 
 
 def wait_message_dialog(desk, timeout=WAIT):
     """Waits for the game's untitled error dialog; fails early if the game ends without one."""
     def shown():
-        if not desk.game_running():
-            fail(f"the game ended (code {desk.game.returncode}) without an error dialog; "
-                 f"stderr:\n{desk.game_stderr()}")
+        if not desk.game.running():
+            fail(f"the game ended (code {desk.game.proc.returncode}) without an error dialog; "
+                 f"stderr:\n{desk.game.stderr()}")
         dialogs = message_dialogs(desk)
         return dialogs[0] if dialogs else None
     return wait_until(shown, "the error dialog", timeout=timeout)
@@ -83,14 +75,14 @@ def wait_message_dialog(desk, timeout=WAIT):
 def expect_refusal(desk, picture, reason):
     """The picture is refused: stderr names it and the reason, a dialog shows, OK ends with 0."""
     dialog = wait_message_dialog(desk)
-    err = desk.game_stderr()
+    err = desk.game.stderr()
     check(f'"{picture}"' in err, f"stderr does not name the picture {picture!r}:\n{err}")
     check(re.search(reason, err), f"stderr gives no reason matching {reason!r}:\n{err}")
-    desk.wait_drawn(dialog.wid, "the error dialog")
-    check(desk.game_running(), "the game ended while its error dialog was up")
-    desk.activate(dialog.wid)
-    desk.key("Return")
-    desk.expect_exit_zero()
+    desk.windows.wait_drawn(dialog.wid, "the error dialog")
+    check(desk.game.running(), "the game ended while its error dialog was up")
+    desk.input.activate(dialog.wid)
+    desk.input.key("Return")
+    desk.game.expect_exit_zero()
     return err
 
 
@@ -135,105 +127,41 @@ class AudioTap:
 # Input faked through XTest, and a close request sent right behind a click: a quarter turn lasts
 # only 90 ms.
 
-_XIEventMask = xlib.XIEventMask
-_XGenericEventCookie = xlib.XGenericEventCookie
-_XEvent = xlib.XEvent
-
-
 class FastInput:
-    def __init__(self, display_name):
-        self.x11, self.xtst, self.xi = x11, xtst, xi = xlib.libs()
-        self.display = xlib.open_display(display_name)
-        self.root = x11.XDefaultRootWindow(self.display)
-        self.xi_opcode = ctypes.c_int()
-        event, error = ctypes.c_int(), ctypes.c_int()
-        check(x11.XQueryExtension(self.display, b"XInputExtension", ctypes.byref(self.xi_opcode),
-                                  ctypes.byref(event), ctypes.byref(error)),
-              "the X server has no XInput extension")
-        # From version 2.1 on, raw events reach the root window also while another client grabs.
-        major, minor = ctypes.c_int(2), ctypes.c_int(2)
-        xi.XIQueryVersion(self.display, ctypes.byref(major), ctypes.byref(minor))
-        bits = (ctypes.c_ubyte * 4)()
-        bits[XI_RAW_BUTTON_RELEASE // 8] |= 1 << (XI_RAW_BUTTON_RELEASE % 8)
-        mask = xlib.XIEventMask(XI_ALL_MASTER_DEVICES, len(bits), bits)
-        xi.XISelectEvents(self.display, self.root, ctypes.byref(mask), 1)
-        x11.XSync(self.display, 0)
+    """A connection of its own that fakes input and sends requests without waiting on anything."""
 
-    def click(self, button):
-        self.xtst.XTestFakeButtonEvent(self.display, button, 1, 0)
-        self.xtst.XTestFakeButtonEvent(self.display, button, 0, 0)
+    def __init__(self, display_name):
+        self.x = XDisplay(display_name)
+        self.x.watch_raw_releases()
 
     def click_then_close(self, button, wid, timeout=10.0):
         """Clicks, waits until the X server has handed the release out, then asks the window to
         close. The server takes faked input in its own time, so a request sent at once could
         overtake the click; after the raw release event it lands right behind the release."""
-        self.click(button)
-        self.x11.XFlush(self.display)
-        event = xlib.XEvent()
+        self.x.fake_click(button)
         deadline = time.monotonic() + timeout
-        while True:
-            while self.x11.XPending(self.display):
-                self.x11.XNextEvent(self.display, ctypes.byref(event))
-                cookie = event.xcookie
-                if (event.type == GENERIC_EVENT and cookie.extension == self.xi_opcode.value
-                        and cookie.evtype == XI_RAW_BUTTON_RELEASE):
-                    self.ask_close(wid)
-                    self.x11.XFlush(self.display)
-                    return
+        while not self.x.raw_release_pending():
             check(time.monotonic() < deadline, "the X server never handed out the faked release")
             time.sleep(0.001)
+        self.x.send_close_request(wid)
 
     def key(self, name, down):
-        code = self.x11.XKeysymToKeycode(self.display, self.x11.XStringToKeysym(name.encode()))
-        self.xtst.XTestFakeKeyEvent(self.display, code, 1 if down else 0, 0)
-
-    def ask_close(self, wid):
-        """Sends the window its close request straight from this connection: the X server then
-        delivers it right behind the input faked before it, whatever the window manager's own
-        delays."""
-        xlib.send_close_request(self.display, wid)
-
-    def flush(self):
-        self.x11.XSync(self.display, 0)
+        self.x.fake_key(self.x.keycode(name), down)
 
     def close(self):
-        if self.display:
-            xlib.close_display(self.display)
-            self.display = None
-
-
-def keysym_of(char):
-    code = ord(char)
-    return code if code < 0x100 else 0x1000000 | code
+        self.x.close()
 
 
 def put_letters_on_keys(display_name, text):
     """Gives every non-ASCII letter of text a free key of its own, capital on the shifted level.
     Without this xdotool types such a letter by remapping a spare key for a moment, and a client
     that reads the key before it sees the new map loses the letter."""
-    x11 = xlib.libs()[0]
+    x = XDisplay(display_name)
     try:
-        display = xlib.open_display(display_name)
-    except OSError:
-        display = None
-    check(display, f"cannot open display {display_name}")
-    try:
-        low, high = ctypes.c_int(), ctypes.c_int()
-        x11.XDisplayKeycodes(display, ctypes.byref(low), ctypes.byref(high))
-        per = ctypes.c_int()
-        count = high.value - low.value + 1
-        table = x11.XGetKeyboardMapping(display, low.value, count, ctypes.byref(per))
-        free = [low.value + i for i in range(count)
-                if all(table[i * per.value + j] == 0 for j in range(per.value))]
-        x11.XFree(table)
-        letters = sorted({c.lower() for c in text if ord(c) > 0x7E})
-        check(len(letters) <= len(free), f"{len(letters)} letters but only {len(free)} free keys")
-        for letter, code in zip(letters, free):
-            syms = (ctypes.c_ulong * 2)(keysym_of(letter), keysym_of(letter.upper()))
-            x11.XChangeKeyboardMapping(display, code, 2, syms, 1)
-        x11.XSync(display, 0)
+        letters, free = x.put_letters_on_keys(text)
     finally:
-        xlib.close_display(display)
+        x.close()
+    check(letters <= free, f"{letters} letters but only {free} free keys")
 
 
 # ---------------------------------------------------------------------------
@@ -335,10 +263,5 @@ def folder_listing(folder):
 
 def click_two_cells(desk, game, geom):
     """Left-clicks cells (0, 0) and (1, 1) as a player would, each click seen on the screen."""
-    cx, cy, _, _ = desk.client_geometry(game.wid)
     for cell in ((0, 0), (1, 1)):
-        x, y, w, h = geom.screen_rect(*cell)
-        desk.move(cx + x + w // 2, cy + y + h // 2)
-        before = desk.wait_drawn(game.wid, f"the board with the pointer on {cell}")
-        desk.run("xdotool", "click", "1")
-        desk.wait_changed(game.wid, before, f"the click on {cell} to show")
+        click_cell(desk, game, geom, cell)

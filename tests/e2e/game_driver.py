@@ -1,5 +1,5 @@
-"""The game as the tests drive it: its windows' titles and control places, starting it, and
-going through its file and difficulty dialogs as a person would. Mixed into Desktop.
+"""The game as the tests drive it: its windows' titles and control places, its process, and going
+through its file and difficulty dialogs as a person would.
 """
 
 import os
@@ -34,19 +34,23 @@ def rect_centre(rect):
     return x + w // 2, y + h // 2
 
 
-class GameDriver:
-    def start_game(self, cwd=None, extra_env=None, address_space=None, user=None, closed_fds=()):
+class Game:
+    def __init__(self, session, windows, input):
+        self.session, self.windows, self.input = session, windows, input
+        self.proc = None
+
+    def start(self, cwd=None, extra_env=None, address_space=None, user=None, closed_fds=()):
         """Starts the game binary in cwd (default: a fresh folder holding a copy of SOUNDS),
         optionally with its address space capped (bytes), as another user (a pwd entry) or with
         some of its standard descriptors (0, 1, 2) closed, as `2>&-` leaves them."""
-        check(self.game is None, "game already started")
+        check(self.proc is None, "game already started")
         if cwd is None:
-            cwd = self.path("play")
+            cwd = self.session.path("play")
             os.makedirs(cwd, exist_ok=True)
             sounds = os.path.join(source_dir(), "SOUNDS")
             if os.path.isdir(sounds) and not os.path.exists(os.path.join(cwd, "SOUNDS")):
                 shutil.copytree(sounds, os.path.join(cwd, "SOUNDS"))
-        env = dict(self.env)
+        env = dict(self.session.env)
         env.update(extra_env or {})
 
         def prepare():
@@ -60,66 +64,68 @@ class GameDriver:
                 os.close(fd)
 
         needs_prepare = address_space is not None or user is not None or bool(closed_fds)
-        self.game = self.start([game_binary()], stdout="game.out", stderr="game.err", cwd=cwd,
-                               env=env, preexec_fn=prepare if needs_prepare else None)
-        return self.game
+        self.proc = self.session.start([game_binary()], stdout="game.out", stderr="game.err",
+                                       cwd=cwd, env=env,
+                                       preexec_fn=prepare if needs_prepare else None)
+        return self.proc
 
-    def game_stderr(self):
-        try:
-            with open(self.path("game.err")) as f:
-                return f.read()
-        except OSError:
-            return ""
+    def stderr(self):
+        return self.session.read("game.err")
 
-    def game_running(self):
-        return self.game is not None and self.game.poll() is None
+    def running(self):
+        return self.proc is not None and self.proc.poll() is None
 
-    def _require_game_alive(self, what):
-        if self.game is not None and self.game.poll() is not None:
-            fail(f"game exited with code {self.game.returncode} while waiting for {what}; "
-                 f"stderr:\n{self.game_stderr()}")
+    def require_alive(self, what):
+        """Fails at once when the game has ended while the test waits for `what`."""
+        if self.proc is not None and self.proc.poll() is not None:
+            fail(f"game exited with code {self.proc.returncode} while waiting for {what}; "
+                 f"stderr:\n{self.stderr()}")
 
-    def _log_failure_details(self):
-        if self.game is not None:
-            log("game stderr:\n" + self.game_stderr()[-4000:])
+    def log_details(self):
+        if self.proc is not None:
+            log("game stderr:\n" + self.stderr()[-4000:])
 
     def wait_exit(self, timeout=WAIT):
         """Waits for the game to end and returns its exit code."""
         def ended():
-            self._note_windows()
-            return self.game.poll() is not None
+            try:
+                self.windows.list()  # remembers the titles of windows that flash by
+            except Exception:
+                pass  # the display may be gone
+            return self.proc.poll() is not None
         wait_until(ended, "the game to exit", timeout=timeout)
-        return self.game.returncode
+        return self.proc.returncode
 
     def expect_exit_zero(self, timeout=WAIT):
         code = self.wait_exit(timeout)
-        check(code == 0, f"game exited with code {code}, expected 0; stderr:\n{self.game_stderr()}")
+        check(code == 0, f"game exited with code {code}, expected 0; stderr:\n{self.stderr()}")
 
     def file_dialog(self):
         """Waits for the file dialog, makes sure it has the keyboard, returns its window."""
-        dialog = self.wait_window(FILE_DIALOG_TITLE)
-        self.activate(dialog.wid)
-        self.wait_drawn(dialog.wid, "the file dialog")
+        dialog = self.windows.wait(FILE_DIALOG_TITLE)
+        self.input.activate(dialog.wid)
+        self.windows.wait_drawn(dialog.wid, "the file dialog")
         return dialog
 
     def choose_file(self, path):
         """Pastes path into the file dialog's location box and confirms it. Typed key by key, GTK's
         completion of each folder name, loaded in the background, races the keys on a loaded
         machine; a paste puts the whole path in at once."""
-        self.put_on_clipboard(path)
+        windows, keys = self.windows, self.input
+        keys.put_on_clipboard(path)
         dialog = self.file_dialog()
-        before = self.window_shot(dialog.wid)
-        self.key("ctrl+l")
+        before = windows.shot(dialog.wid)
+        keys.key("ctrl+l")
         try:
-            self.wait_changed(dialog.wid, before, "the location box to open", timeout=5)
+            windows.wait_changed(dialog.wid, before, "the location box to open", timeout=5)
         except TestFailure:
             pass  # the box may have been open already
-        before = self.wait_drawn(dialog.wid, "the location box")
-        self.key("ctrl+v")
-        self.wait_changed(dialog.wid, before, "the pasted path to show")
-        self.wait_drawn(dialog.wid, "the pasted path")
-        self.key("Return")
-        accepted = lambda: self.find_window(FILE_DIALOG_TITLE) is None or not self.game_running()
+        before = windows.wait_drawn(dialog.wid, "the location box")
+        keys.key("ctrl+v")
+        windows.wait_changed(dialog.wid, before, "the pasted path to show")
+        windows.wait_drawn(dialog.wid, "the pasted path")
+        keys.key("Return")
+        accepted = lambda: windows.find(FILE_DIALOG_TITLE) is None or not self.running()
         # A Return that lands while the location box's completion, loaded in the background, is
         # showing only takes the completion; as a person would, press it again while the dialog
         # still has the keyboard and has long stopped changing.
@@ -128,41 +134,38 @@ class GameDriver:
                 wait_until(accepted, "the file dialog to take the Return", timeout=8)
                 return
             except TestFailure:
-                still = self.find_window(FILE_DIALOG_TITLE)
-                if still is None or self.active_window() != still.wid:
+                still = windows.find(FILE_DIALOG_TITLE)
+                if still is None or windows.active() != still.wid:
                     break
-                self.wait_drawn(still.wid, "the file dialog after a Return")
-                if self.find_window(FILE_DIALOG_TITLE) is not None:
-                    self.key("Return")
+                windows.wait_drawn(still.wid, "the file dialog after a Return")
+                if windows.find(FILE_DIALOG_TITLE) is not None:
+                    keys.key("Return")
         wait_until(accepted, "the file dialog to accept the path")
 
     def difficulty_dialog(self):
-        dialog = self.wait_window(DIFFICULTY_TITLE)
-        self.wait_drawn(dialog.wid, "the difficulty dialog")
+        dialog = self.windows.wait(DIFFICULTY_TITLE)
+        self.windows.wait_drawn(dialog.wid, "the difficulty dialog")
         return dialog
 
     def choose_difficulty(self, difficulty, autosnap=True):
         """Presses a difficulty button, unchecking AutoSnap first when asked."""
         dialog = self.difficulty_dialog()
         if not autosnap:
-            before = self.window_shot(dialog.wid)
-            self.click_in(dialog.wid, *rect_centre(CHECKBOX_RECT))
-            self.wait_changed(dialog.wid, before, "the AutoSnap box to change")
-            self.wait_drawn(dialog.wid, "the difficulty dialog after the AutoSnap click")
-        self.click_in(dialog.wid, *rect_centre(difficulty_button_rect(difficulty)))
-        self.wait_window_gone(DIFFICULTY_TITLE)
+            before = self.windows.shot(dialog.wid)
+            self.input.click_in(dialog.wid, *rect_centre(CHECKBOX_RECT))
+            self.windows.wait_changed(dialog.wid, before, "the AutoSnap box to change")
+            self.windows.wait_drawn(dialog.wid, "the difficulty dialog after the AutoSnap click")
+        self.input.click_in(dialog.wid, *rect_centre(difficulty_button_rect(difficulty)))
+        self.windows.wait_gone(DIFFICULTY_TITLE)
 
-    def game_window(self):
-        return self.wait_window(GAME_TITLE)
-
-    def park_pointer(self):
-        """Moves the pointer off the game window so that no tile is shaded."""
-        self.move(self.screen_w - 1, self.screen_h - 1)
+    def window(self):
+        return self.windows.wait(GAME_TITLE)
 
     def press_escape(self):
         """Holds Escape until the game has gone, the way the game reads it: held at a frame's end."""
-        self.key_down("Escape")
+        self.input.key_down("Escape")
         try:
             return self.wait_exit()
         finally:
-            self.key_up("Escape")
+            self.input.key_up("Escape")
+

@@ -1,38 +1,64 @@
-"""Drives the real program on a private X server: Xvfb, openbox, xdotool, screenshots.
+"""The Desktop a test drives: one X session with its parts, each in its own module.
 
-Every test script opens one Desktop (its own display, its own window manager) and starts the
-game in it; leaving the `with` block stops every process it started, whatever happened.
-
-Desktop is put together from one piece per concern, each in its own module:
-  x_session      the X server, the window manager, their environment, screenshots
-  x_windows      managed windows, their geometry and properties, waits for drawing
-  window_props   parsing of wmctrl, xwininfo and xprop output
-  x_input        keys, pointer and clicks through xdotool and the window manager
-  game_driver    starting the game and going through its dialogs
-  window_checks  checks of a window's frame
-  checks         failing, waiting, reporting and image comparisons
-  processes      the one place that starts and stops processes
-  xlib           the one ctypes binding of libX11, XTest and XInput
-Tests import from here; every name below stays available under this module.
+  session   x_session       Xvfb, the environment, the session's processes and folder, screenshots
+  wm        window_manager  the window manager managing the screen
+  windows   x_windows       managed windows, their geometry and properties, waits for drawing
+  input     x_input         keys, pointer and clicks through xdotool and the window manager
+  game      game_driver     the game's process and its dialogs
+The make_desktop fixture (conftest.py) opens Desktops and closes every one after the test.
 """
 
-from PIL import Image, ImageChops, ImageStat  # noqa: F401  (tests take ImageChops from here)
+import os
+import shutil
 
-from checks import (POLL, WAIT, TestFailure, check, fail, log, main, mean_diff,  # noqa: F401
-                    region_differs, wait_until)
-from game_driver import (BUTTON_H, BUTTON_W, BUTTON_X, CHECKBOX_RECT, COMPLETION_TITLE,  # noqa: F401
-                         DIFFICULTY_LABELS, DIFFICULTY_TITLE, FILE_DIALOG_TITLE, GAME_H, GAME_TITLE,
-                         GAME_W, YAY_RECT, GameDriver, difficulty_button_rect, rect_centre)
-from processes import game_binary, source_dir  # noqa: F401
-from processes import stop as _stop  # noqa: F401
-from window_checks import WindowChecks
-from window_props import MWM_DECOR, MWM_FUNC, Window, effective_mwm  # noqa: F401
+from checks import check, log
+from game_driver import Game
+from window_manager import start_window_manager
 from x_input import XInput
-from x_session import SCREEN_H, SCREEN_W, XSession  # noqa: F401
+from x_session import SCREEN_H, SCREEN_W, XSession
 from x_windows import XWindows
-from xlib import Grabber as _XGrabber  # noqa: F401
-from xlib import XImage as _XImage  # noqa: F401
 
 
-class Desktop(GameDriver, WindowChecks, XInput, XWindows, XSession):
-    """A private X display with openbox; starts the game and cleans up everything it started."""
+class Desktop:
+    def __init__(self, name, screen=(SCREEN_W, SCREEN_H), depth=24, wm="openbox"):
+        self.name, self.wm_name = name, wm
+        self.session = XSession(name, screen, depth)
+        self.wm = None
+        self.windows = XWindows(self.session, on_wait=lambda what: self.game.require_alive(what))
+        self.input = None
+        self.game = None
+
+    def open(self):
+        """Starts the X server and the window manager, and puts the parts together."""
+        for tool in ("xdotool", "wmctrl"):
+            check(shutil.which(tool), f"{tool} is not installed")
+        self.session.open()
+        self.wm = start_window_manager(self.session, self.wm_name)
+        self.input = XInput(self.session, self.windows, self.wm.close_box)
+        self.game = Game(self.session, self.windows, self.input)
+        return self
+
+    def close(self):
+        self.session.close()
+
+    def save_failure_shot(self, out_dir):
+        """Leaves a screenshot of the failing moment for a human to look at, and the game's
+        last words in the log."""
+        try:
+            os.makedirs(out_dir, exist_ok=True)
+            target = os.path.join(out_dir, f"{self.name}.png")
+            self.session.save_screenshot(target)
+            log(f"screenshot at failure: {target}")
+        except Exception as exc:  # the original failure matters more than this one
+            log(f"(no failure screenshot: {exc})")
+        if self.game is not None:
+            self.game.log_details()
+
+    # What nearly every test uses, said once.
+
+    def path(self, *parts):
+        return self.session.path(*parts)
+
+    @property
+    def display(self):
+        return self.session.display

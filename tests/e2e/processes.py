@@ -22,7 +22,8 @@ def build_dir():
 
 
 def game_binary():
-    path = os.environ.get("TILVARA_BIN") or os.path.join(build_dir(), "tilvara")
+    # Absolute, as the game starts in a folder of its own.
+    path = os.path.abspath(os.environ.get("TILVARA_BIN") or os.path.join(build_dir(), "tilvara"))
     check(os.access(path, os.X_OK), f"game binary not found or not executable: {path}")
     return path
 

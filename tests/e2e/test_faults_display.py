@@ -6,26 +6,22 @@ exits with code 0, as on every other way out.
 import os
 import signal
 import subprocess
-import sys
 import time
 
-sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pytest
 
-from harness import FILE_DIALOG_TITLE, Desktop, check, log, main
-from fault_helpers import (click_two_cells, picture_for, play_folder, start_game, to_board,
-                           wait_message_dialog)
+from checks import log
+from fault_helpers import click_two_cells, picture_for, play_folder, to_board, wait_message_dialog
+from game_driver import FILE_DIALOG_TITLE
 
 DIFFICULTY = 4
 PROMPTLY = 10  # seconds; the game is stopped and the test fails when it is still running then
 
 
 def pull_the_display(desk):
-    """Kills the X server; the test's own X connection closes first so that Xlib spares the test."""
-    if desk.grabber:
-        desk.grabber.close()
-        desk.grabber = None
-    xvfb = desk.procs[0]
+    """Kills the X server, the test's own X connection closed first."""
+    desk.session.disconnect()
+    xvfb = desk.session.procs[0]
     os.killpg(xvfb.pid, signal.SIGKILL)
     xvfb.wait(timeout=10)
     return time.monotonic()
@@ -33,26 +29,26 @@ def pull_the_display(desk):
 
 def check_ended_cleanly(desk, folder, where, since):
     try:
-        code = desk.game.wait(timeout=PROMPTLY)
+        code = desk.game.proc.wait(timeout=PROMPTLY)
     except subprocess.TimeoutExpired:
-        check(False, f"{where}: the game still runs {PROMPTLY} s after the display went away")
-    err = desk.game_stderr()
-    check(code >= 0, f"{where}: the game was killed by signal {-code}; stderr:\n{err}")
+        pytest.fail(f"{where}: the game still runs {PROMPTLY} s after the display went away")
+    err = desk.game.stderr()
+    assert code >= 0, f"{where}: the game was killed by signal {-code}; stderr:\n{err}"
     cores = [name for name in os.listdir(folder) if name.startswith("core")]
-    check(not cores, f"{where}: core files left: {cores}")
-    check(code == 0, f"{where}: the game exited with code {code}; stderr:\n{err}")
-    check("display" in err, f"{where}: the game did not say that the display was lost:\n{err}")
+    assert not cores, f"{where}: core files left: {cores}"
+    assert code == 0, f"{where}: the game exited with code {code}; stderr:\n{err}"
+    assert "display" in err, f"{where}: the game did not say that the display was lost:\n{err}"
     log(f"  {where}: exit code {code} after {time.monotonic() - since:.2f} s, "
         f"stderr: {err.strip()}")
 
 
 def at_file_dialog(desk, picture):
-    desk.file_dialog()
+    desk.game.file_dialog()
 
 
 def at_difficulty_dialog(desk, picture):
-    desk.choose_file(picture)
-    desk.difficulty_dialog()
+    desk.game.choose_file(picture)
+    desk.game.difficulty_dialog()
 
 
 def during_a_slide(desk, picture, geom):
@@ -60,40 +56,34 @@ def during_a_slide(desk, picture, geom):
     click_two_cells(desk, game, geom)
 
 
-def test_losing_the_display_ends_the_game_with_exit_code_zero():
-    stages = [
-        ("at the file dialog", lambda desk, picture, geom: at_file_dialog(desk, picture)),
-        ("at the difficulty dialog",
-         lambda desk, picture, geom: at_difficulty_dialog(desk, picture)),
-        ("during a slide", during_a_slide),
-    ]
-    for where, reach in stages:
-        with Desktop("display-lost") as desk:
-            picture, geom = picture_for(desk, "picture.jpg", difficulty=DIFFICULTY)
-            folder = play_folder(desk)
-            start_game(desk, cwd=folder)
-            reach(desk, picture, geom)
-            since = pull_the_display(desk)
-            check_ended_cleanly(desk, folder, where, since)
+@pytest.mark.parametrize("where, reach", [
+    ("at the file dialog", lambda desk, picture, geom: at_file_dialog(desk, picture)),
+    ("at the difficulty dialog", lambda desk, picture, geom: at_difficulty_dialog(desk, picture)),
+    ("during a slide", during_a_slide),
+], ids=["file-dialog", "difficulty-dialog", "slide"])
+def test_losing_the_display_ends_the_game_with_exit_code_zero(make_desktop, where, reach):
+    desk = make_desktop("display-lost-" + where.replace(" ", "-"))
+    picture, geom = picture_for(desk, "picture.jpg", difficulty=DIFFICULTY)
+    folder = play_folder(desk)
+    desk.game.start(cwd=folder)
+    reach(desk, picture, geom)
+    since = pull_the_display(desk)
+    check_ended_cleanly(desk, folder, where, since)
 
 
-def test_a_display_of_too_few_colours_is_told_of_before_the_dialogs():
+def test_a_display_of_too_few_colours_is_told_of_before_the_dialogs(make_desktop):
     """On an 8-bit display the game says what is missing before the player chooses anything."""
-    with Desktop("eight-bit", depth=8) as desk:
-        start_game(desk)
-        # Screenshots need a true-colour display, so the dialog is not waited on to be drawn.
-        dialog = wait_message_dialog(desk)
-        err = desk.game_stderr()
-        check("Tilvara cannot go on: the display shows only 256 colours" in err,
-              f"the game did not say that the display shows too few colours:\n{err}")
-        check(FILE_DIALOG_TITLE not in desk.seen_titles, "the file dialog opened first")
-        desk.activate(dialog.wid)
-        desk.key("Return")
-        desk.expect_exit_zero()
-        check(FILE_DIALOG_TITLE not in desk.seen_titles, "the file dialog opened after the message")
-        log(f"  stderr: {err.strip()}")
-
-
-if __name__ == "__main__":
-    main([test_losing_the_display_ends_the_game_with_exit_code_zero,
-          test_a_display_of_too_few_colours_is_told_of_before_the_dialogs])
+    desk = make_desktop("eight-bit", depth=8)
+    desk.game.start()
+    # Screenshots need a true-colour display, so the dialog is not waited on to be drawn.
+    dialog = wait_message_dialog(desk)
+    err = desk.game.stderr()
+    assert "Tilvara cannot go on: the display shows only 256 colours" in err, (
+        f"the game did not say that the display shows too few colours:\n{err}")
+    assert FILE_DIALOG_TITLE not in desk.windows.seen_titles, "the file dialog opened first"
+    desk.input.activate(dialog.wid)
+    desk.input.key("Return")
+    desk.game.expect_exit_zero()
+    assert FILE_DIALOG_TITLE not in desk.windows.seen_titles, (
+        "the file dialog opened after the message")
+    log(f"  stderr: {err.strip()}")

@@ -6,27 +6,23 @@ dialog drops blocks it never frees; the game's leak check must still end with co
 import os
 
 from board_view import make_picture
-from fault_helpers import escape_ends_with_zero, play_folder, start_game, to_board
-from harness import Desktop, log, main
+from checks import log
+from fault_helpers import escape_ends_with_zero, play_folder, to_board
 
 
-def test_files_deleted_and_renamed_under_the_open_dialog():
-    with Desktop("folder-changes") as desk:
-        folder = play_folder(desk)
-        paths = [os.path.join(folder, f"picture {i}.jpg") for i in range(4)]
-        for path in paths:
-            make_picture(path, (1024, 768), 4)
-        start_game(desk, cwd=folder)
-        dialog = desk.file_dialog()
-        before = desk.window_shot(dialog.wid)
-        os.remove(paths[0])
-        os.rename(paths[1], os.path.join(folder, "renamed.jpg"))
-        desk.wait_changed(dialog.wid, before, "the listing to show the deleted and renamed files")
-        desk.wait_drawn(dialog.wid, "the listing after the change")
-        log("  the listing changed; choosing another picture")
-        game = to_board(desk, paths[2])
-        escape_ends_with_zero(desk, game)
-
-
-if __name__ == "__main__":
-    main([test_files_deleted_and_renamed_under_the_open_dialog])
+def test_files_deleted_and_renamed_under_the_open_dialog(make_desktop):
+    desk = make_desktop("folder-changes")
+    folder = play_folder(desk)
+    paths = [os.path.join(folder, f"picture {i}.jpg") for i in range(4)]
+    for path in paths:
+        make_picture(path, (1024, 768), 4)
+    desk.game.start(cwd=folder)
+    dialog = desk.game.file_dialog()
+    before = desk.windows.shot(dialog.wid)
+    os.remove(paths[0])
+    os.rename(paths[1], os.path.join(folder, "renamed.jpg"))
+    desk.windows.wait_changed(dialog.wid, before, "the listing to show the deleted and renamed files")
+    desk.windows.wait_drawn(dialog.wid, "the listing after the change")
+    log("  the listing changed; choosing another picture")
+    game = to_board(desk, paths[2])
+    escape_ends_with_zero(desk, game)

@@ -23,20 +23,16 @@ are skipped.
 
 import os
 import re
-import shutil
-import sys
-import tempfile
 import time
 
-sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pytest
 
-from harness import Desktop, check, log, main
 from board_view import make_picture
+from checks import log
 from fault_helpers import (copy_turned_by_exif, escape_ends_with_zero, expect_refusal, picture_for,
-                           put_letters_on_keys, sanitized_build, start_game, to_board,
-                           wait_message_dialog, write_jpeg_claiming, write_large_jpeg,
-                           write_scan_bomb)
+                           put_letters_on_keys, to_board, wait_message_dialog, write_jpeg_claiming,
+                           write_large_jpeg, write_scan_bomb)
+from processes import sanitized_build
 
 MIB = 1 << 20
 CAP_FOR_PLAY = 1150 * MIB
@@ -75,18 +71,18 @@ SPOILS = [
 ]
 
 
-def test_picture_spoiled_after_the_file_dialog_is_refused_with_a_message():
-    for spoil, reason in SPOILS:
-        log(f"  {spoil.__name__}")
-        with Desktop(f"spoil-{spoil.__name__}") as desk:
-            picture, _ = picture_for(desk, "chosen then spoiled.jpg")
-            start_game(desk)
-            desk.choose_file(picture)
-            desk.difficulty_dialog()
-            spoil(picture)
-            desk.choose_difficulty(4)
-            err = expect_refusal(desk, picture, reason)
-            log(f"    stderr: {err.strip()}")
+@pytest.mark.parametrize("spoil, reason", SPOILS, ids=[spoil.__name__ for spoil, _ in SPOILS])
+def test_picture_spoiled_after_the_file_dialog_is_refused_with_a_message(make_desktop, spoil,
+                                                                          reason):
+    desk = make_desktop(f"spoil-{spoil.__name__}")
+    picture, _ = picture_for(desk, "chosen then spoiled.jpg")
+    desk.game.start()
+    desk.game.choose_file(picture)
+    desk.game.difficulty_dialog()
+    spoil(picture)
+    desk.game.choose_difficulty(4)
+    err = expect_refusal(desk, picture, reason)
+    log(f"  stderr: {err.strip()}")
 
 
 def long_path(desk):
@@ -97,140 +93,130 @@ def long_path(desk):
     return os.path.join(folder, "the long way round.jpg")
 
 
-def test_odd_picture_paths_give_a_board():
-    cases = [
-        ("spaces",
-         lambda desk: desk.path("pictures", "my  holiday pictures", "a view  of the sea .jpg")),
-        ("non-ascii",
-         lambda desk: desk.path("pictures", "Ålesund Öğle", "façade Ελλάδα 写真.jpg")),
-        ("long", long_path),
-    ]
-    for name, make_path in cases:
-        log(f"  {name}")
-        with Desktop(f"path-{name}") as desk:
-            picture = make_path(desk)
-            check(name != "long" or len(picture) > 259,
-                  f"the long path has {len(picture)} characters")
-            os.makedirs(os.path.dirname(picture), exist_ok=True)
-            make_picture(picture, (1024, 768), 4)
-            put_letters_on_keys(desk.display, picture)
-            start_game(desk)
-            game = to_board(desk, picture, difficulty=4)
-            check(desk.game_stderr().strip() == "", f"the game complained:\n{desk.game_stderr()}")
-            escape_ends_with_zero(desk, game)
+@pytest.mark.parametrize("name, make_path", [
+    ("spaces", lambda desk: desk.path("pictures", "my  holiday pictures", "a view  of the sea .jpg")),
+    ("non-ascii", lambda desk: desk.path("pictures", "Ålesund Öğle", "façade Ελλάδα 写真.jpg")),
+    ("long", long_path),
+], ids=["spaces", "non-ascii", "long"])
+def test_odd_picture_paths_give_a_board(make_desktop, name, make_path):
+    desk = make_desktop(f"path-{name}")
+    picture = make_path(desk)
+    assert name != "long" or len(picture) > 259, f"the long path has {len(picture)} characters"
+    os.makedirs(os.path.dirname(picture), exist_ok=True)
+    make_picture(picture, (1024, 768), 4)
+    put_letters_on_keys(desk.display, picture)
+    desk.game.start()
+    game = to_board(desk, picture, difficulty=4)
+    assert desk.game.stderr().strip() == "", f"the game complained:\n{desk.game.stderr()}"
+    escape_ends_with_zero(desk, game)
 
 
-def test_hundred_megapixel_picture_gives_a_board():
-    with Desktop("hundred-mp") as desk:
-        picture = desk.path("hundred megapixels.jpg")
-        started = time.monotonic()
-        write_large_jpeg(picture, 11547, 8660)
-        log(f"  made an 11547 x 8660 JPEG of {os.path.getsize(picture) >> 20} MB "
-            f"in {time.monotonic() - started:.1f} s")
-        start_game(desk)
-        game = to_board(desk, picture, difficulty=5)
-        escape_ends_with_zero(desk, game)
+def test_hundred_megapixel_picture_gives_a_board(make_desktop):
+    desk = make_desktop("hundred-mp")
+    picture = desk.path("hundred megapixels.jpg")
+    started = time.monotonic()
+    write_large_jpeg(picture, 11547, 8660)
+    log(f"  made an 11547 x 8660 JPEG of {os.path.getsize(picture) >> 20} MB "
+        f"in {time.monotonic() - started:.1f} s")
+    desk.game.start()
+    game = to_board(desk, picture, difficulty=5)
+    escape_ends_with_zero(desk, game)
 
 
-def test_header_claiming_more_than_the_limit_is_refused():
-    # 12000 x 10001 is just over 120 megapixels; 40000 x 40000 is far over.
-    for width, height in ((12000, 10001), (40000, 40000)):
-        with Desktop(f"claims-{width}") as desk:
-            picture = desk.path(f"claims {width} x {height}.jpg")
-            write_jpeg_claiming(picture, width, height)
-            start_game(desk)
-            desk.choose_file(picture)
-            desk.choose_difficulty(4)
-            err = expect_refusal(desk, picture, r"too large \(\d+ megapixels; the limit is 120\)")
-            stated = int(re.search(r"\((\d+) megapixels", err).group(1))
-            check(stated > 120, f"a {width} x {height} picture is called {stated} megapixels")
-            log(f"  {width} x {height}: {err.strip()}")
+# 12000 x 10001 is just over 120 megapixels; 40000 x 40000 is far over.
+@pytest.mark.parametrize("width, height", [(12000, 10001), (40000, 40000)])
+def test_header_claiming_more_than_the_limit_is_refused(make_desktop, width, height):
+    desk = make_desktop(f"claims-{width}")
+    picture = desk.path(f"claims {width} x {height}.jpg")
+    write_jpeg_claiming(picture, width, height)
+    desk.game.start()
+    desk.game.choose_file(picture)
+    desk.game.choose_difficulty(4)
+    err = expect_refusal(desk, picture, r"too large \(\d+ megapixels; the limit is 120\)")
+    stated = int(re.search(r"\((\d+) megapixels", err).group(1))
+    assert stated > 120, f"a {width} x {height} picture is called {stated} megapixels"
+    log(f"  {width} x {height}: {err.strip()}")
 
 
-def test_capped_memory_plays_small_pictures_and_refuses_a_huge_one():
-    if sanitized_build():
-        log("  skipped: AddressSanitizer's shadow memory does not fit under an address-space cap")
-        return
-    with Desktop("capped-small") as desk:
-        picture, _ = picture_for(desk, "small.jpg")
-        start_game(desk, extra_env=CAPPED_ENV, address_space=CAP_FOR_PLAY)
-        game = to_board(desk, picture, difficulty=4)
-        escape_ends_with_zero(desk, game)
-    # A huge picture is shrunk to the screen as it decodes and never held whole, so it plays under
-    # the cap. Progressive and without colour subsampling (and turned by its EXIF tag, which is
-    # shrunk on the way too), all its coefficients are held until its last scan, and the cap does
-    # not leave room for them.
-    folder = tempfile.mkdtemp(prefix="capped-huge-")
-    try:
-        upright = os.path.join(folder, "hundred megapixels.jpg")
-        write_large_jpeg(upright, 11547, 8660)
-        with Desktop("capped-huge-upright") as desk:
-            start_game(desk, extra_env=CAPPED_ENV, address_space=CAP_FOR_PLAY)
-            game = to_board(desk, upright, difficulty=5)
-            escape_ends_with_zero(desk, game)
-        with Desktop("capped-huge-turned") as desk:
-            progressive = desk.path("hundred megapixels progressive.jpg")
-            write_large_jpeg(progressive, 11547, 8660, progressive=True)
-            picture = desk.path("hundred megapixels progressive turned.jpg")
-            copy_turned_by_exif(progressive, picture)
-            start_game(desk, extra_env=CAPPED_ENV, address_space=CAP_FOR_PLAY)
-            desk.choose_file(picture)
-            desk.choose_difficulty(5)
-            err = expect_refusal(desk, picture, r"needs about \d+ MB of memory; \d+ MB is free")
-            log(f"  {err.strip()}")
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
+capped = pytest.mark.skipif(sanitized_build(), reason="AddressSanitizer's shadow memory does "
+                            "not fit under an address-space cap")
 
 
-def test_scan_bomb_is_refused_within_seconds():
+@capped
+def test_capped_memory_plays_a_small_picture(make_desktop):
+    desk = make_desktop("capped-small")
+    picture, _ = picture_for(desk, "small.jpg")
+    desk.game.start(extra_env=CAPPED_ENV, address_space=CAP_FOR_PLAY)
+    game = to_board(desk, picture, difficulty=4)
+    escape_ends_with_zero(desk, game)
+
+
+@capped
+def test_capped_memory_plays_a_huge_picture_shrunk_as_it_decodes(make_desktop):
+    """A huge picture is shrunk to the screen as it decodes and never held whole, so it plays under
+    the cap."""
+    desk = make_desktop("capped-huge-upright")
+    upright = desk.path("hundred megapixels.jpg")
+    write_large_jpeg(upright, 11547, 8660)
+    desk.game.start(extra_env=CAPPED_ENV, address_space=CAP_FOR_PLAY)
+    game = to_board(desk, upright, difficulty=5)
+    escape_ends_with_zero(desk, game)
+
+
+@capped
+def test_capped_memory_refuses_a_huge_progressive_picture(make_desktop):
+    """Progressive and without colour subsampling (and turned by its EXIF tag, which is shrunk on
+    the way too), all its coefficients are held until its last scan, and the cap does not leave
+    room for them."""
+    desk = make_desktop("capped-huge-turned")
+    progressive = desk.path("hundred megapixels progressive.jpg")
+    write_large_jpeg(progressive, 11547, 8660, progressive=True)
+    picture = desk.path("hundred megapixels progressive turned.jpg")
+    copy_turned_by_exif(progressive, picture)
+    desk.game.start(extra_env=CAPPED_ENV, address_space=CAP_FOR_PLAY)
+    desk.game.choose_file(picture)
+    desk.game.choose_difficulty(5)
+    err = expect_refusal(desk, picture, r"needs about \d+ MB of memory; \d+ MB is free")
+    log(f"  {err.strip()}")
+
+
+def test_scan_bomb_is_refused_within_seconds(make_desktop):
     """100,000 empty scans of a 4000 x 3000 picture in 1.8 MB once kept the game busy for minutes."""
-    with Desktop("scan-bomb") as desk:
-        picture = desk.path("many scans.jpg")
-        write_scan_bomb(picture, 4000, 3000, 100_000)
-        start_game(desk)
-        desk.choose_file(picture)
-        started = time.monotonic()
-        desk.choose_difficulty(4)
-        wait_message_dialog(desk, timeout=10)
-        log(f"  error dialog {time.monotonic() - started:.1f} s after the difficulty click")
-        expect_refusal(desk, picture, r"scans go over it more than 24 times")
+    desk = make_desktop("scan-bomb")
+    picture = desk.path("many scans.jpg")
+    write_scan_bomb(picture, 4000, 3000, 100_000)
+    desk.game.start()
+    desk.game.choose_file(picture)
+    started = time.monotonic()
+    desk.game.choose_difficulty(4)
+    wait_message_dialog(desk, timeout=10)
+    log(f"  error dialog {time.monotonic() - started:.1f} s after the difficulty click")
+    expect_refusal(desk, picture, r"scans go over it more than 24 times")
 
 
-def test_refusal_of_a_very_long_path_fits_the_screen():
+def test_refusal_of_a_very_long_path_fits_the_screen(make_desktop):
     """A path of about 4,000 characters, no spaces to break at, and an unsupported kind of JPEG."""
-    with Desktop("long-path-dialog") as desk:
-        folder = desk.path("pictures")
-        while len(folder) < 3900:
-            folder = os.path.join(folder, "x" * 200)
-        os.makedirs(folder)
-        picture = os.path.join(folder, "lossless.jpg")
-        write_jpeg_claiming(picture, 64, 48)
-        with open(picture, "r+b") as f:
-            data = bytearray(f.read())
-            frame = data.index(b"\xff\xc0")
-            data[frame + 1] = 0xC3  # a lossless frame
-            f.seek(0)
-            f.write(data)
-        start_game(desk)
-        desk.choose_file(picture)
-        desk.choose_difficulty(4)
-        dialog = wait_message_dialog(desk)
-        desk.wait_drawn(dialog.wid, "the error dialog")
-        x, y, w, h = desk.client_geometry(dialog.wid)
-        log(f"  a {len(picture)}-character path: dialog {w} x {h} at {x}, {y}")
-        check(0 <= x and x + w <= desk.screen_w and 0 <= y and y + h <= desk.screen_h,
-              f"the error dialog ({w} x {h} at {x}, {y}) does not fit the "
-              f"{desk.screen_w} x {desk.screen_h} screen")
-        expect_refusal(desk, picture, r"not supported \(lossless\)")
-
-
-if __name__ == "__main__":
-    main([
-        test_picture_spoiled_after_the_file_dialog_is_refused_with_a_message,
-        test_odd_picture_paths_give_a_board,
-        test_hundred_megapixel_picture_gives_a_board,
-        test_header_claiming_more_than_the_limit_is_refused,
-        test_capped_memory_plays_small_pictures_and_refuses_a_huge_one,
-        test_scan_bomb_is_refused_within_seconds,
-        test_refusal_of_a_very_long_path_fits_the_screen,
-    ])
+    desk = make_desktop("long-path-dialog")
+    folder = desk.path("pictures")
+    while len(folder) < 3900:
+        folder = os.path.join(folder, "x" * 200)
+    os.makedirs(folder)
+    picture = os.path.join(folder, "lossless.jpg")
+    write_jpeg_claiming(picture, 64, 48)
+    with open(picture, "r+b") as f:
+        data = bytearray(f.read())
+        frame = data.index(b"\xff\xc0")
+        data[frame + 1] = 0xC3  # a lossless frame
+        f.seek(0)
+        f.write(data)
+    desk.game.start()
+    desk.game.choose_file(picture)
+    desk.game.choose_difficulty(4)
+    dialog = wait_message_dialog(desk)
+    desk.windows.wait_drawn(dialog.wid, "the error dialog")
+    x, y, w, h = desk.windows.geometry(dialog.wid)
+    log(f"  a {len(picture)}-character path: dialog {w} x {h} at {x}, {y}")
+    screen_w, screen_h = desk.session.screen_w, desk.session.screen_h
+    assert 0 <= x and x + w <= screen_w and 0 <= y and y + h <= screen_h, (
+        f"the error dialog ({w} x {h} at {x}, {y}) does not fit the {screen_w} x {screen_h} screen")
+    expect_refusal(desk, picture, r"not supported \(lossless\)")

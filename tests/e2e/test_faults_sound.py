@@ -5,14 +5,12 @@ file in real time: a click that plays nothing leaves only zero samples there.
 """
 
 import os
-import sys
 
-sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pytest
 
-from harness import Desktop, check, log, main
-from fault_helpers import (AudioTap, escape_ends_with_zero, picture_for, play_folder, start_game,
-                           to_board, write_wave)
+from board_view import click_cell
+from fault_helpers import (AudioTap, escape_ends_with_zero, picture_for, play_folder, to_board,
+                           write_wave)
 
 DIFFICULTY = 4
 AUDIBLE = 200  # a 16-bit sample magnitude no played sound stays under
@@ -25,18 +23,10 @@ class Board:
         self.desk, self.game, self.geom = desk, game, geom
 
     def click(self, cell, button=1):
-        x, y, w, h = self.geom.screen_rect(*cell)
-        self.desk.move(*self._on_screen(x + w // 2, y + h // 2))
-        before = self.desk.wait_drawn(self.game.wid, f"the board with the pointer on {cell}")
-        self.desk.run("xdotool", "click", str(button))
-        self.desk.wait_changed(self.game.wid, before, f"the game to act on a click at {cell}")
+        click_cell(self.desk, self.game, self.geom, cell, button)
 
     def settle(self):
-        self.desk.wait_drawn(self.game.wid, "the board at rest")
-
-    def _on_screen(self, x, y):
-        cx, cy, _, _ = self.desk.client_geometry(self.game.wid)
-        return cx + x, cy + y
+        self.desk.windows.wait_drawn(self.game.wid, "the board at rest")
 
 
 def loudest_after_click(tap, board, cell, button=1):
@@ -46,114 +36,105 @@ def loudest_after_click(tap, board, cell, button=1):
     return tap.loudest_since(mark)
 
 
-def test_without_a_sound_device_the_game_plays_silently():
-    devices = [
-        ("unknown driver", {"SDL_AUDIODRIVER": "nosuchdriver"}),
-        ("output that cannot open", {"SDL_AUDIODRIVER": "disk",
-                                     "SDL_DISKAUDIOFILE": "/nonexistent-folder/sound.raw"}),
-    ]
-    for name, env in devices:
-        log(f"  {name}")
-        with Desktop("no-device") as desk:
-            picture, geom = picture_for(desk, "picture.jpg", difficulty=DIFFICULTY)
-            start_game(desk, extra_env=env)
-            game = to_board(desk, picture, DIFFICULTY, autosnap=False)
-            board = Board(desk, game, geom)
-            board.click((0, 0))
-            board.click((1, 0))
-            board.settle()
-            board.click((1, 1), button=3)
-            board.settle()
-            escape_ends_with_zero(desk, game)
-            check(not os.path.exists("/nonexistent-folder"),
-                  "the sound output was written after all")
+@pytest.mark.parametrize("env", [
+    {"SDL_AUDIODRIVER": "nosuchdriver"},
+    {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": "/nonexistent-folder/sound.raw"},
+], ids=["unknown-driver", "output-that-cannot-open"])
+def test_without_a_sound_device_the_game_plays_silently(make_desktop, env):
+    desk = make_desktop("no-device-" + env["SDL_AUDIODRIVER"])
+    picture, geom = picture_for(desk, "picture.jpg", difficulty=DIFFICULTY)
+    desk.game.start(extra_env=env)
+    game = to_board(desk, picture, DIFFICULTY, autosnap=False)
+    board = Board(desk, game, geom)
+    board.click((0, 0))
+    board.click((1, 0))
+    board.settle()
+    board.click((1, 1), button=3)
+    board.settle()
+    escape_ends_with_zero(desk, game)
+    assert not os.path.exists("/nonexistent-folder"), "the sound output was written after all"
 
 
-def test_without_the_sounds_folder_every_sound_is_silent():
-    with Desktop("no-sounds") as desk:
-        picture, geom = picture_for(desk, "picture.jpg", difficulty=DIFFICULTY)
-        tap = AudioTap(desk)
-        start_game(desk, cwd=play_folder(desk, sounds=False), extra_env=tap.env)
-        game = to_board(desk, picture, DIFFICULTY, autosnap=False)
-        tap.wait_flowing()
-        board = Board(desk, game, geom)
-        for what, cell, button in (("pick", (0, 0), 1), ("swap", (1, 0), 1), ("turn", (1, 1), 3)):
-            loudest = loudest_after_click(tap, board, cell, button)
-            check(loudest == 0, f"the {what} was heard (sample {loudest}) without a SOUNDS folder")
-            board.settle()
-        escape_ends_with_zero(desk, game)
-
-
-def test_a_missing_and_a_damaged_sound_silence_only_themselves():
-    with Desktop("two-sounds-lost") as desk:
-        picture, geom = picture_for(desk, "picture.jpg", difficulty=DIFFICULTY)
-        folder = play_folder(desk)
-        os.remove(os.path.join(folder, "SOUNDS", "click.wav"))
-        # The header survives, the chunk that should hold the samples runs past the end.
-        os.truncate(os.path.join(folder, "SOUNDS", "woosh.wav"), 30)
-        tap = AudioTap(desk)
-        start_game(desk, cwd=folder, extra_env=tap.env)
-        game = to_board(desk, picture, DIFFICULTY, autosnap=False)
-        tap.wait_flowing()
-        board = Board(desk, game, geom)
-
-        loudest = loudest_after_click(tap, board, (0, 0))
-        check(loudest == 0, f"a pick was heard (sample {loudest}) with click.wav missing")
-
-        loudest = loudest_after_click(tap, board, (0, 0), button=3)
-        check(loudest == 0, f"a turn was heard (sample {loudest}) with woosh.wav damaged")
+def test_without_the_sounds_folder_every_sound_is_silent(make_desktop):
+    desk = make_desktop("no-sounds")
+    picture, geom = picture_for(desk, "picture.jpg", difficulty=DIFFICULTY)
+    tap = AudioTap(desk)
+    desk.game.start(cwd=play_folder(desk, sounds=False), extra_env=tap.env)
+    game = to_board(desk, picture, DIFFICULTY, autosnap=False)
+    tap.wait_flowing()
+    board = Board(desk, game, geom)
+    for what, cell, button in (("pick", (0, 0), 1), ("swap", (1, 0), 1), ("turn", (1, 1), 3)):
+        loudest = loudest_after_click(tap, board, cell, button)
+        assert loudest == 0, f"the {what} was heard (sample {loudest}) without a SOUNDS folder"
         board.settle()
-
-        board.click((0, 0))
-        loudest = loudest_after_click(tap, board, (1, 0))
-        check(loudest >= AUDIBLE, f"the swap sound was not heard (loudest sample {loudest})")
-        board.settle()
-        escape_ends_with_zero(desk, game)
+    escape_ends_with_zero(desk, game)
 
 
-def test_sounds_beyond_the_limits_stay_silent_and_the_rest_play():
+def test_a_missing_and_a_damaged_sound_silence_only_themselves(make_desktop):
+    desk = make_desktop("two-sounds-lost")
+    picture, geom = picture_for(desk, "picture.jpg", difficulty=DIFFICULTY)
+    folder = play_folder(desk)
+    os.remove(os.path.join(folder, "SOUNDS", "click.wav"))
+    # The header survives, the chunk that should hold the samples runs past the end.
+    os.truncate(os.path.join(folder, "SOUNDS", "woosh.wav"), 30)
+    tap = AudioTap(desk)
+    desk.game.start(cwd=folder, extra_env=tap.env)
+    game = to_board(desk, picture, DIFFICULTY, autosnap=False)
+    tap.wait_flowing()
+    board = Board(desk, game, geom)
+
+    loudest = loudest_after_click(tap, board, (0, 0))
+    assert loudest == 0, f"a pick was heard (sample {loudest}) with click.wav missing"
+
+    loudest = loudest_after_click(tap, board, (0, 0), button=3)
+    assert loudest == 0, f"a turn was heard (sample {loudest}) with woosh.wav damaged"
+    board.settle()
+
+    board.click((0, 0))
+    loudest = loudest_after_click(tap, board, (1, 0))
+    assert loudest >= AUDIBLE, f"the swap sound was not heard (loudest sample {loudest})"
+    board.settle()
+    escape_ends_with_zero(desk, game)
+
+
+def test_sounds_beyond_the_limits_stay_silent_and_the_rest_play(make_desktop):
     """Sounds whose conversion to the device's format once overflowed inside the mixer (1 Hz of
     24,348 samples; 2 kHz of 46 MB) or took gigabytes and seconds (1 Hz of 8,000 samples) start no
     crash and no wait: they stay silent, and the game plays with the sounds that are fine."""
-    with Desktop("hostile-sounds") as desk:
-        picture, geom = picture_for(desk, "picture.jpg", difficulty=DIFFICULTY)
-        folder = play_folder(desk)
-        sounds = os.path.join(folder, "SOUNDS")
-        write_wave(os.path.join(sounds, "click.wav"), 1, 24_348)
-        write_wave(os.path.join(sounds, "woosh.wav"), 2_000, 46_000_000)
-        write_wave(os.path.join(sounds, "snap.wav"), 1, 8_000)
-        tap = AudioTap(desk)
-        start_game(desk, cwd=folder, extra_env=tap.env)
-        game = to_board(desk, picture, DIFFICULTY, autosnap=False)
-        tap.wait_flowing()
-        board = Board(desk, game, geom)
+    desk = make_desktop("hostile-sounds")
+    picture, geom = picture_for(desk, "picture.jpg", difficulty=DIFFICULTY)
+    folder = play_folder(desk)
+    sounds = os.path.join(folder, "SOUNDS")
+    write_wave(os.path.join(sounds, "click.wav"), 1, 24_348)
+    write_wave(os.path.join(sounds, "woosh.wav"), 2_000, 46_000_000)
+    write_wave(os.path.join(sounds, "snap.wav"), 1, 8_000)
+    tap = AudioTap(desk)
+    desk.game.start(cwd=folder, extra_env=tap.env)
+    game = to_board(desk, picture, DIFFICULTY, autosnap=False)
+    tap.wait_flowing()
+    board = Board(desk, game, geom)
 
-        check(loudest_after_click(tap, board, (0, 0)) == 0, "the refused click sound was heard")
-        loudest = loudest_after_click(tap, board, (1, 0))
-        check(loudest >= AUDIBLE, f"the swap sound was not heard (loudest sample {loudest})")
-        board.settle()
-        check(loudest_after_click(tap, board, (1, 1), button=3) == 0, "the refused turn sound was heard")
-        board.settle()
-        escape_ends_with_zero(desk, game)
-
-    # On the dummy driver, as on a machine without sound hardware, where the crash was first seen.
-    with Desktop("hostile-sounds-dummy") as desk:
-        picture, geom = picture_for(desk, "picture.jpg", difficulty=DIFFICULTY)
-        folder = play_folder(desk)
-        write_wave(os.path.join(folder, "SOUNDS", "swap.wav"), 1, 24_348)
-        start_game(desk, cwd=folder, extra_env={"SDL_AUDIODRIVER": "dummy"})
-        game = to_board(desk, picture, DIFFICULTY, autosnap=False)
-        board = Board(desk, game, geom)
-        board.click((0, 0))
-        board.click((1, 0))
-        board.settle()
-        escape_ends_with_zero(desk, game)
+    assert loudest_after_click(tap, board, (0, 0)) == 0, "the refused click sound was heard"
+    loudest = loudest_after_click(tap, board, (1, 0))
+    assert loudest >= AUDIBLE, f"the swap sound was not heard (loudest sample {loudest})"
+    board.settle()
+    assert loudest_after_click(tap, board, (1, 1), button=3) == 0, (
+        "the refused turn sound was heard")
+    board.settle()
+    escape_ends_with_zero(desk, game)
 
 
-if __name__ == "__main__":
-    main([
-        test_sounds_beyond_the_limits_stay_silent_and_the_rest_play,
-        test_without_a_sound_device_the_game_plays_silently,
-        test_without_the_sounds_folder_every_sound_is_silent,
-        test_a_missing_and_a_damaged_sound_silence_only_themselves,
-    ])
+def test_a_sound_beyond_the_limits_on_the_dummy_driver(make_desktop):
+    """On the dummy driver, as on a machine without sound hardware, where the crash was first
+    seen."""
+    desk = make_desktop("hostile-sounds-dummy")
+    picture, geom = picture_for(desk, "picture.jpg", difficulty=DIFFICULTY)
+    folder = play_folder(desk)
+    write_wave(os.path.join(folder, "SOUNDS", "swap.wav"), 1, 24_348)
+    desk.game.start(cwd=folder, extra_env={"SDL_AUDIODRIVER": "dummy"})
+    game = to_board(desk, picture, DIFFICULTY, autosnap=False)
+    board = Board(desk, game, geom)
+    board.click((0, 0))
+    board.click((1, 0))
+    board.settle()
+    escape_ends_with_zero(desk, game)

@@ -9,14 +9,12 @@ warning is written (Xvfb machines have no sound card).
 """
 
 import os
-import sys
 
-sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pytest
 
-from harness import COMPLETION_TITLE, YAY_RECT, Desktop, check, log, main, rect_centre
 from board_view import BoardView, make_picture
 from fault_helpers import wait_message_dialog
+from game_driver import COMPLETION_TITLE, YAY_RECT, rect_centre
 from test_play import Player
 
 CLOSED = [("2>&-", (2,)), (">&- 2>&-", (1, 2)), ("<&- >&- 2>&-", (0, 1, 2))]
@@ -28,15 +26,15 @@ def play_to_the_end(desk, closed):
     os.makedirs(os.path.dirname(path))
     # 1024 x 683 at the easiest difficulty: 3 x 2 tiles of 341, shown pixel for pixel.
     geom, fitted = make_picture(path, (1024, 683), 2)
-    desk.start_game(extra_env=NO_SOUND_CARD, closed_fds=closed)
-    desk.choose_file(path)
-    desk.choose_difficulty(2, autosnap=False)
-    game = desk.game_window()
+    desk.game.start(extra_env=NO_SOUND_CARD, closed_fds=closed)
+    desk.game.choose_file(path)
+    desk.game.choose_difficulty(2, autosnap=False)
+    game = desk.game.window()
     Player(desk, game, BoardView(geom, fitted), autosnap=False).solve()
-    dialog = desk.wait_window(COMPLETION_TITLE, timeout=30)
-    desk.wait_drawn(dialog.wid, "the completion dialog")
-    desk.click_in(dialog.wid, *rect_centre(YAY_RECT))
-    desk.expect_exit_zero()
+    dialog = desk.windows.wait(COMPLETION_TITLE, timeout=30)
+    desk.windows.wait_drawn(dialog.wid, "the completion dialog")
+    desk.input.click_in(dialog.wid, *rect_centre(YAY_RECT))
+    desk.game.expect_exit_zero()
 
 
 def refuse_a_bad_picture(desk, closed):
@@ -44,25 +42,22 @@ def refuse_a_bad_picture(desk, closed):
     os.makedirs(os.path.dirname(path))
     with open(path, "w") as f:
         f.write("plain text, not a JPEG\n")
-    desk.start_game(extra_env=NO_SOUND_CARD, closed_fds=closed)
-    desk.choose_file(path)
-    desk.choose_difficulty(4)
+    desk.game.start(extra_env=NO_SOUND_CARD, closed_fds=closed)
+    desk.game.choose_file(path)
+    desk.game.choose_difficulty(4)
     dialog = wait_message_dialog(desk)
-    desk.wait_drawn(dialog.wid, "the error dialog")
-    desk.activate(dialog.wid)
-    desk.key("Return")
-    desk.expect_exit_zero()
+    desk.windows.wait_drawn(dialog.wid, "the error dialog")
+    desk.input.activate(dialog.wid)
+    desk.input.key("Return")
+    desk.game.expect_exit_zero()
 
 
-def test_closed_standard_descriptors_change_nothing():
-    for run in (refuse_a_bad_picture, play_to_the_end):
-        for shell, closed in CLOSED:
-            log(f"  {run.__name__} with {shell}")
-            with Desktop(f"closed-{len(closed)}-{run.__name__}") as desk:
-                run(desk, closed)
-                check(not os.path.exists(desk.path("game.err")) or desk.game_stderr() == "",
-                      "the closed standard error reached the log file")
-
-
-if __name__ == "__main__":
-    main([test_closed_standard_descriptors_change_nothing])
+@pytest.mark.parametrize("run", [refuse_a_bad_picture, play_to_the_end],
+                         ids=["refuse-a-bad-picture", "play-to-the-end"])
+@pytest.mark.parametrize("closed", [closed for _, closed in CLOSED],
+                         ids=["closed-" + "-".join(map(str, closed)) for _, closed in CLOSED])
+def test_closed_standard_descriptors_change_nothing(make_desktop, run, closed):
+    desk = make_desktop(f"closed-{len(closed)}-{run.__name__}")
+    run(desk, closed)
+    assert not os.path.exists(desk.path("game.err")) or desk.game.stderr() == "", (
+        "the closed standard error reached the log file")

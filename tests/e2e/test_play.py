@@ -1,13 +1,10 @@
 """A whole game played with the mouse: read the deal, swap and turn tiles, press "Yay"."""
 
-import os
-import sys
+import pytest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-from harness import (COMPLETION_TITLE, YAY_RECT, Desktop, check, fail, main, rect_centre,
-                     wait_until)
 from board_view import deal_board
+from checks import fail, wait_until
+from game_driver import COMPLETION_TITLE, YAY_RECT, rect_centre
 
 MOVE_WAIT = 30
 
@@ -27,26 +24,23 @@ class Player:
 
     def __init__(self, desk, game, view, autosnap):
         self.desk, self.game, self.view, self.autosnap = desk, game, view, autosnap
-        self.origin = desk.client_geometry(game.wid)[:2]
+        self.origin = desk.windows.geometry(game.wid)[:2]
         self.board = None
 
     def shot(self):
-        return self.desk.window_shot(self.game.wid)
+        return self.desk.windows.shot(self.game.wid)
 
     def point_at(self, cell):
         """Puts the pointer on the cell's centre and waits until the game shades that tile."""
         x, y = self.view.geom.screen_centre(*cell)
-        self.desk.move(self.origin[0] + x, self.origin[1] + y)
+        self.desk.input.move(self.origin[0] + x, self.origin[1] + y)
         home, angle = self.board[cell]
         wait_until(lambda: self.view.is_hovered(self.shot(), cell, home, angle),
                    f"the hover shade on cell {cell}", timeout=MOVE_WAIT)
 
     def won(self):
         """The completion dialog is up: it may cover cells, and the solved board is checked apart."""
-        return self.desk.find_window(COMPLETION_TITLE) is not None
-
-    def click(self, button):
-        self.desk.run("xdotool", "click", str(button))
+        return self.desk.windows.find(COMPLETION_TITLE) is not None
 
     def settle(self, cell, pointer_here):
         """Checks the tile that just came to rest: with AutoSnap on, a tile home and upright locks
@@ -69,11 +63,11 @@ class Player:
     def swap(self, a, b):
         view = self.view
         self.point_at(a)
-        self.click(1)
+        self.desk.input.press(1)
         wait_until(lambda: view.has_selection_frame(self.shot(), a),
                    f"the selection frame on cell {a}", timeout=MOVE_WAIT)
         self.point_at(b)
-        self.click(1)
+        self.desk.input.press(1)
         tile_a, tile_b = self.board[a], self.board[b]
 
         def landed():
@@ -91,7 +85,7 @@ class Player:
         home, angle = self.board[cell]
         target = (angle + 90) % 360
         self.point_at(cell)
-        self.click(3)
+        self.desk.input.press(3)
         wait_steady(lambda: self.won() or self.view.at_rest(self.shot(), cell, home, target),
                     f"the tile in cell {cell} to turn to {target}")
         self.board[cell] = (home, target)
@@ -99,8 +93,8 @@ class Player:
 
     def solve(self):
         """Puts every tile home, then turns it upright; returns the number of moves made."""
-        self.desk.park_pointer()
-        self.board = self.view.read(self.desk.wait_drawn(self.game.wid, "the dealt board"))
+        self.desk.input.park_pointer()
+        self.board = self.view.read(self.desk.windows.wait_drawn(self.game.wid, "the dealt board"))
         moves = 0
         for cell in self.view.homes:
             if self.won() and any(v != (c, 0) for c, v in self.board.items()):
@@ -117,13 +111,13 @@ class Player:
 
 def check_completion_dialog(desk, game, dialog):
     """180 x 70 client area, frame centred over the game window's frame, no close box or menu."""
-    gx, gy, gw, gh = desk.client_geometry(game.wid)
-    gl, gr, gt, gb = desk.frame_extents(game.wid)
+    gx, gy, gw, gh = desk.windows.geometry(game.wid)
+    gl, gr, gt, gb = desk.windows.frame_extents(game.wid)
     game_left, game_top, game_w, game_h = gx - gl, gy - gt, gw + gl + gr, gh + gt + gb
 
     def centred():
-        x, y, w, h = desk.client_geometry(dialog.wid)
-        ext = desk.frame_extents(dialog.wid)
+        x, y, w, h = desk.windows.geometry(dialog.wid)
+        ext = desk.windows.frame_extents(dialog.wid)
         if (w, h) != (180, 70) or ext is None:
             return None
         left, right, top, bottom = ext
@@ -131,61 +125,53 @@ def check_completion_dialog(desk, game, dialog):
         want = (max(0, game_left + int((game_w - ow) / 2)), max(0, game_top + int((game_h - oh) / 2)))
         return (x - left, y - top) == want
     wait_until(centred, "a 180 x 70 completion dialog centred over the game window", timeout=10)
-    functions, decorations = desk.motif_hints(dialog.wid)
-    check(functions is not None and not functions & {"close", "minimize", "maximize", "resize"},
-          f"completion dialog Motif functions {functions}: expected no close/minimise/maximise/resize")
-    check(decorations is not None and "menu" not in decorations,
-          f"completion dialog Motif decorations {decorations}: expected no window menu")
-    actions = desk.allowed_actions(dialog.wid)
+    functions, decorations = desk.windows.motif_hints(dialog.wid)
+    assert functions is not None and not functions & {"close", "minimize", "maximize", "resize"}, (
+        f"completion dialog Motif functions {functions}: expected no close/minimise/maximise/resize")
+    assert decorations is not None and "menu" not in decorations, (
+        f"completion dialog Motif decorations {decorations}: expected no window menu")
+    actions = desk.windows.allowed_actions(dialog.wid)
     # openbox keeps minimise and close on every dialog whatever the hints ask (see check_frame).
-    check(not actions & {"MAXIMIZE_HORZ", "MAXIMIZE_VERT", "RESIZE"},
-          f"the window manager offers {sorted(actions)} on the completion dialog")
+    assert not actions & {"MAXIMIZE_HORZ", "MAXIMIZE_VERT", "RESIZE"}, (
+        f"the window manager offers {sorted(actions)} on the completion dialog")
 
 
-def play_whole_game(name, source_size, difficulty, autosnap):
-    with Desktop(name) as desk:
-        game, view = deal_board(desk, f"play {name}", source_size, difficulty, autosnap)
+# Both pictures have the fitted size already, so the game shows them pixel for pixel and a tile at
+# rest can be told from one a degree short of its turn. 1024 x 683: 4 x 3 tiles of 227; a portrait
+# at the easiest difficulty, 512 x 768: 2 x 3 tiles of 256.
+@pytest.mark.parametrize("name, source_size, difficulty, autosnap", [
+    ("autosnap", (1024, 683), 3, True),
+    ("noautosnap", (512, 768), 2, False),
+], ids=["autosnap", "noautosnap"])
+def test_play_to_the_end(make_desktop, name, source_size, difficulty, autosnap):
+    desk = make_desktop(name)
+    game, view = deal_board(desk, f"play {name}", source_size, difficulty, autosnap)
 
-        player = Player(desk, game, view, autosnap)
-        moves = player.solve()
-        print(f"solved in {moves} moves")
-        check(moves > 0, "there was nothing to solve")
+    player = Player(desk, game, view, autosnap)
+    moves = player.solve()
+    print(f"solved in {moves} moves")
+    assert moves > 0, "there was nothing to solve"
 
-        dialog = desk.wait_window(COMPLETION_TITLE, timeout=MOVE_WAIT)
-        desk.wait_drawn(dialog.wid, "the completion dialog")
-        # The solved picture stays on the game window: every tile home, upright, no frames
-        # (cells under the dialog are left out).
-        shot = desk.window_shot(game.wid)
-        gx, gy, _, _ = desk.client_geometry(game.wid)
-        dx, dy, dw, dh = desk.client_geometry(dialog.wid)
-        left, right, top, bottom = desk.frame_extents(dialog.wid) or (0, 0, 0, 0)
-        covered = (dx - left - gx, dy - top - gy, dx + dw + right - gx, dy + dh + bottom - gy)
-        for cell in view.homes:
-            x, y, t, _ = view.geom.screen_rect(*cell)
-            if x < covered[2] and covered[0] < x + t and y < covered[3] and covered[1] < y + t:
-                continue
-            check(view.at_rest(shot, cell, cell, 0, shaded=False),
-                  f"cell {cell} does not show its own tile upright and unshaded under the dialog")
-            check(not view.has_selection_frame(shot, cell), f"cell {cell} still has a red frame")
-        desk.check_later(check_completion_dialog, desk, game, dialog)
+    dialog = desk.windows.wait(COMPLETION_TITLE, timeout=MOVE_WAIT)
+    desk.windows.wait_drawn(dialog.wid, "the completion dialog")
+    # The solved picture stays on the game window: every tile home, upright, no frames
+    # (cells under the dialog are left out).
+    shot = desk.windows.shot(game.wid)
+    gx, gy, _, _ = desk.windows.geometry(game.wid)
+    dx, dy, dw, dh = desk.windows.geometry(dialog.wid)
+    left, right, top, bottom = desk.windows.frame_extents(dialog.wid) or (0, 0, 0, 0)
+    covered = (dx - left - gx, dy - top - gy, dx + dw + right - gx, dy + dh + bottom - gy)
+    for cell in view.homes:
+        x, y, t, _ = view.geom.screen_rect(*cell)
+        if x < covered[2] and covered[0] < x + t and y < covered[3] and covered[1] < y + t:
+            continue
+        assert view.at_rest(shot, cell, cell, 0, shaded=False), (
+            f"cell {cell} does not show its own tile upright and unshaded under the dialog")
+        assert not view.has_selection_frame(shot, cell), f"cell {cell} still has a red frame"
+    check_completion_dialog(desk, game, dialog)
 
-        desk.click_in(dialog.wid, *rect_centre(YAY_RECT))
-        desk.expect_exit_zero()
-        if desk.find_window(COMPLETION_TITLE):
-            fail("the completion dialog outlived the program")
+    desk.input.click_in(dialog.wid, *rect_centre(YAY_RECT))
+    desk.game.expect_exit_zero()
+    if desk.windows.find(COMPLETION_TITLE):
+        fail("the completion dialog outlived the program")
 
-
-def test_play_to_the_end_with_autosnap():
-    # Both pictures have the fitted size already, so the game shows them pixel for pixel
-    # and a tile at rest can be told from one a degree short of its turn.
-    # 1024 x 683: 4 x 3 tiles of 227.
-    play_whole_game("autosnap", (1024, 683), 3, autosnap=True)
-
-
-def test_play_to_the_end_without_autosnap():
-    # A portrait at the easiest difficulty: 512 x 768, 2 x 3 tiles of 256.
-    play_whole_game("noautosnap", (512, 768), 2, autosnap=False)
-
-
-if __name__ == "__main__":
-    main([test_play_to_the_end_with_autosnap, test_play_to_the_end_without_autosnap])

@@ -1,22 +1,17 @@
 """The game on a desktop at 200 %: the same board twice the size, and the pointer still exact;
 and the dialogs at a larger desktop text size."""
 
-import ctypes
-import ctypes.util
 import os
 import shutil
-import subprocess
-import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-import harness
-
+import pytest
 from PIL import Image, ImageChops
 
-from harness import (CHECKBOX_RECT, COMPLETION_TITLE, GAME_H, GAME_W, YAY_RECT, Desktop, check,
-                     difficulty_button_rect, fail, main, rect_centre)
 from board_view import BoardView, make_picture
+from checks import fail, log, wait_until
+from game_driver import (CHECKBOX_RECT, COMPLETION_TITLE, DIFFICULTY_TITLE, GAME_H, GAME_W,
+                         YAY_RECT, difficulty_button_rect, rect_centre)
+from window_checks import centred_corner, check_frame
 from test_board import black_outside_picture
 from test_play import Player
 
@@ -30,7 +25,7 @@ COMPLETION_W, COMPLETION_H = 180, 70
 def whole_pixel_downscale(shot):
     """The game's own 1024 x 768 screen from a screenshot of its doubled window; fails unless
     every screen pixel shows as a SCALE x SCALE block of one colour (no blur, no seams)."""
-    check(shot.size == (GAME_W * SCALE, GAME_H * SCALE), f"game window shot is {shot.size}")
+    assert shot.size == (GAME_W * SCALE, GAME_H * SCALE), f"game window shot is {shot.size}"
     small = shot.reduce(SCALE)
     blocks = small.resize(shot.size, Image.Resampling.NEAREST)
     box = ImageChops.difference(shot, blocks).getbbox()
@@ -43,62 +38,62 @@ class ScaledPlayer(Player):
     """Plays through the doubled window, reading its downscaled screenshots."""
 
     def shot(self):
-        return self.desk.window_shot(self.game.wid).reduce(SCALE)
+        return self.desk.windows.shot(self.game.wid).reduce(SCALE)
 
     def point_at(self, cell):
         """Points at the last device pixel of the cell's last logical pixel: only a pointer mapped
         back by whole division lands in this cell rather than its neighbour."""
         x, y, t, _ = self.view.geom.screen_rect(*cell)
-        self.desk.move(self.origin[0] + SCALE * (x + t) - 1, self.origin[1] + SCALE * (y + t) - 1)
+        self.desk.input.move(self.origin[0] + SCALE * (x + t) - 1, self.origin[1] + SCALE * (y + t) - 1)
         home, angle = self.board[cell]
-        harness.wait_until(lambda: self.view.is_hovered(self.shot(), cell, home, angle),
+        wait_until(lambda: self.view.is_hovered(self.shot(), cell, home, angle),
                            f"the hover shade on cell {cell}", timeout=30)
 
 
 def check_centred(desk, wid, what):
     """The outer frame centred on the screen to within one logical pixel."""
-    x, y, w, h = desk.client_geometry(wid)
-    left, right, top, bottom = desk.frame_extents(wid)
+    x, y, w, h = desk.windows.geometry(wid)
+    left, right, top, bottom = desk.windows.frame_extents(wid)
     outer_w, outer_h = w + left + right, h + top + bottom
-    want = desk.centred_corner(outer_w, outer_h)
+    want = centred_corner(desk.session, outer_w, outer_h)
     got = (x - left, y - top)
-    check(all(abs(g - v) <= SCALE for g, v in zip(got, want)),
-          f"{what}: outer frame {outer_w}x{outer_h} at {got}, centred would be {want}")
+    assert all(abs(g - v) <= SCALE for g, v in zip(got, want)), (
+        f"{what}: outer frame {outer_w}x{outer_h} at {got}, centred would be {want}")
 
 
 def check_completion_over_game(desk, game, dialog):
     """The completion dialog doubled like the game, its frame centred over the game window's
     frame to within a logical pixel or two."""
-    _, _, w, h = desk.client_geometry(dialog.wid)
-    check((w, h) == (COMPLETION_W * SCALE, COMPLETION_H * SCALE),
-          f"the completion dialog's client area is {w}x{h}, not {SCALE} x its logical size")
+    _, _, w, h = desk.windows.geometry(dialog.wid)
+    assert (w, h) == (COMPLETION_W * SCALE, COMPLETION_H * SCALE), (
+        f"the completion dialog's client area is {w}x{h}, not {SCALE} x its logical size")
     frames = []
     for wid in (game.wid, dialog.wid):
-        x, y, w, h = desk.client_geometry(wid)
-        left, right, top, bottom = desk.frame_extents(wid)
+        x, y, w, h = desk.windows.geometry(wid)
+        left, right, top, bottom = desk.windows.frame_extents(wid)
         frames.append((x - left, y - top, w + left + right, h + top + bottom))
     (gx, gy, gw, gh), (dx, dy, dw, dh) = frames
     want = (gx + (gw - dw) // 2, gy + (gh - dh) // 2)
-    harness.log(f"completion dialog frame at {(dx, dy)}, exactly centred at {want}")
-    check(abs(dx - want[0]) <= 2 * SCALE and abs(dy - want[1]) <= 2 * SCALE,
-          f"completion dialog frame at {(dx, dy)}, centred over the game would be {want}")
+    log(f"completion dialog frame at {(dx, dy)}, exactly centred at {want}")
+    assert abs(dx - want[0]) <= 2 * SCALE and abs(dy - want[1]) <= 2 * SCALE, (
+        f"completion dialog frame at {(dx, dy)}, centred over the game would be {want}")
 
 
 def choose_difficulty_scaled(desk, difficulty):
     """Unchecks AutoSnap and presses a difficulty button in the doubled dialog."""
-    dialog = desk.difficulty_dialog()
-    _, _, w, h = desk.client_geometry(dialog.wid)
-    check((w, h) == (DIFFICULTY_W * SCALE, DIFFICULTY_H * SCALE),
-          f"the difficulty dialog's client area is {w}x{h}, not {SCALE} x its logical size")
-    desk.check_later(check_centred, desk, dialog.wid, "the difficulty dialog")
-    before = desk.window_shot(dialog.wid)
+    dialog = desk.game.difficulty_dialog()
+    _, _, w, h = desk.windows.geometry(dialog.wid)
+    assert (w, h) == (DIFFICULTY_W * SCALE, DIFFICULTY_H * SCALE), (
+        f"the difficulty dialog's client area is {w}x{h}, not {SCALE} x its logical size")
+    check_centred(desk, dialog.wid, "the difficulty dialog")
+    before = desk.windows.shot(dialog.wid)
     x, y = rect_centre(CHECKBOX_RECT)
-    desk.click_in(dialog.wid, SCALE * x, SCALE * y)
-    desk.wait_changed(dialog.wid, before, "the AutoSnap box to change")
-    desk.wait_drawn(dialog.wid, "the difficulty dialog after the AutoSnap click")
+    desk.input.click_in(dialog.wid, SCALE * x, SCALE * y)
+    desk.windows.wait_changed(dialog.wid, before, "the AutoSnap box to change")
+    desk.windows.wait_drawn(dialog.wid, "the difficulty dialog after the AutoSnap click")
     x, y = rect_centre(difficulty_button_rect(difficulty))
-    desk.click_in(dialog.wid, SCALE * x, SCALE * y)
-    desk.wait_window_gone(harness.DIFFICULTY_TITLE)
+    desk.input.click_in(dialog.wid, SCALE * x, SCALE * y)
+    desk.windows.wait_gone(DIFFICULTY_TITLE)
 
 
 def deal_scaled(desk, name, extra_env=None):
@@ -110,137 +105,116 @@ def deal_scaled(desk, name, extra_env=None):
     # picture: 3 x 2 tiles of 341, few enough to play to the end.
     geom, fitted = make_picture(path, (1024, 683), 2)
     view = BoardView(geom, fitted)
-    desk.env.pop("GDK_SCALE", None)
-    desk.start_game(extra_env=extra_env)
-    desk.choose_file(path)
+    desk.session.env.pop("GDK_SCALE", None)
+    desk.game.start(extra_env=extra_env)
+    desk.game.choose_file(path)
     choose_difficulty_scaled(desk, 2)
 
-    game = desk.game_window()
-    desk.check_frame(game.wid, GAME_W * SCALE, GAME_H * SCALE, True, "the doubled game window")
-    desk.park_pointer()
+    game = desk.game.window()
+    check_frame(desk, game.wid, GAME_W * SCALE, GAME_H * SCALE, True, "the doubled game window")
+    desk.input.park_pointer()
     return (game, view) + read_board(desk, game, view, "the dealt board")
 
 
 def read_board(desk, game, view, what):
     """(screen, board) of the steady game window; fails unless every cell shows one tile."""
-    screen = whole_pixel_downscale(desk.wait_drawn(game.wid, what))
+    screen = whole_pixel_downscale(desk.windows.wait_drawn(game.wid, what))
     return screen, view.read(screen)
 
 
 def end_with_escape(desk, game):
-    desk.activate(game.wid)
-    code = desk.press_escape()
-    check(code == 0, f"Escape ended the game with exit code {code}")
+    desk.input.activate(game.wid)
+    code = desk.game.press_escape()
+    assert code == 0, f"Escape ended the game with exit code {code}"
 
 
-def test_board_and_play_at_scale_two():
-    with Desktop("scale", screen=SCREEN) as desk:
-        game, view, screen, board = deal_scaled(desk, "scale", {"GDK_SCALE": str(SCALE)})
-        # What the game shows at scale 1: the picture centred on black, each cell holding one
-        # tile at a quarter turn, pixel for pixel, with no frames (AutoSnap is off).
-        black_outside_picture(screen, view.geom)
-        for cell, (home, angle) in board.items():
-            check(view.at_rest(screen, cell, home, angle, shaded=False),
-                  f"cell {cell} does not show tile {home} at {angle} pixel for pixel")
-            check(view.loose_frame(screen, cell, home) is False, f"cell {cell} has a loose frame")
+def test_board_and_play_at_scale_two(make_desktop):
+    desk = make_desktop("scale", screen=SCREEN)
+    game, view, screen, board = deal_scaled(desk, "scale", {"GDK_SCALE": str(SCALE)})
+    # What the game shows at scale 1: the picture centred on black, each cell holding one
+    # tile at a quarter turn, pixel for pixel, with no frames (AutoSnap is off).
+    black_outside_picture(screen, view.geom)
+    for cell, (home, angle) in board.items():
+        assert view.at_rest(screen, cell, home, angle, shaded=False), (
+            f"cell {cell} does not show tile {home} at {angle} pixel for pixel")
+        assert view.loose_frame(screen, cell, home) is False, f"cell {cell} has a loose frame"
 
-        player = ScaledPlayer(desk, game, view, autosnap=False)
-        player.board = dict(board)
-        first, last = (0, 0), (view.geom.cols - 1, view.geom.rows - 1)
-        player.swap(first, last)
-        player.turn((1, 1))
+    player = ScaledPlayer(desk, game, view, autosnap=False)
+    player.board = dict(board)
+    first, last = (0, 0), (view.geom.cols - 1, view.geom.rows - 1)
+    player.swap(first, last)
+    player.turn((1, 1))
 
-        desk.park_pointer()
-        _, after = read_board(desk, game, view, "the board after the moves")
-        check(after == player.board, f"after a swap of {first} and {last} and a turn of (1, 1) "
-                                     f"the board is {after}, expected {player.board}")
+    desk.input.park_pointer()
+    _, after = read_board(desk, game, view, "the board after the moves")
+    assert after == player.board, (
+        f"after a swap of {first} and {last} and a turn of (1, 1) "
+        f"the board is {after}, expected {player.board}")
 
-        # Then the rest of the way, every tile home and upright, as far as the completion dialog.
-        for cell in view.homes:
-            if player.board[cell][0] != cell:
-                player.swap(cell, next(c for c, (home, _) in player.board.items() if home == cell))
-            while player.board[cell][1] != 0:
-                player.turn(cell)
-        dialog = desk.wait_window(COMPLETION_TITLE, timeout=30)
-        desk.wait_drawn(dialog.wid, "the completion dialog")
-        check_completion_over_game(desk, game, dialog)
-        x, y = rect_centre(YAY_RECT)
-        desk.click_in(dialog.wid, SCALE * x, SCALE * y)
-        desk.expect_exit_zero()
-
-
-def xsettings_owned(display_name):
-    """True when some client owns the screen's XSETTINGS selection."""
-    xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-    xlib.XOpenDisplay.restype = ctypes.c_void_p
-    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    xlib.XInternAtom.restype = ctypes.c_ulong
-    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    xlib.XGetSelectionOwner.restype = ctypes.c_ulong
-    xlib.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    display = xlib.XOpenDisplay(display_name.encode())
-    check(display, f"cannot open display {display_name}")
-    try:
-        return xlib.XGetSelectionOwner(display, xlib.XInternAtom(display, b"_XSETTINGS_S0", 0)) != 0
-    finally:
-        xlib.XCloseDisplay(display)
+    # Then the rest of the way, every tile home and upright, as far as the completion dialog.
+    for cell in view.homes:
+        if player.board[cell][0] != cell:
+            player.swap(cell, next(c for c, (home, _) in player.board.items() if home == cell))
+        while player.board[cell][1] != 0:
+            player.turn(cell)
+    dialog = desk.windows.wait(COMPLETION_TITLE, timeout=30)
+    desk.windows.wait_drawn(dialog.wid, "the completion dialog")
+    check_completion_over_game(desk, game, dialog)
+    x, y = rect_centre(YAY_RECT)
+    desk.input.click_in(dialog.wid, SCALE * x, SCALE * y)
+    desk.game.expect_exit_zero()
 
 
 def serve_xsettings(desk, settings):
     """Publishes settings (xsettingsd's configuration lines) on the screen, as a desktop does."""
-    check(shutil.which("xsettingsd"), "xsettingsd is not installed")
+    assert shutil.which("xsettingsd"), "xsettingsd is not installed"
     config = desk.path("xsettingsd.conf")
     with open(config, "w") as f:
         f.write(settings)
-    desk.procs.append(subprocess.Popen(
-        ["xsettingsd", "-c", config], env=desk.env, stdout=subprocess.DEVNULL,
-        stderr=open(desk.path("xsettingsd.log"), "w"), start_new_session=True))
-    harness.wait_until(lambda: xsettings_owned(desk.display), "xsettingsd to serve the screen",
-                       timeout=30)
+    desk.session.start(["xsettingsd", "-c", config], stderr="xsettingsd.log")
+    wait_until(lambda: desk.session.x.selection_owned("_XSETTINGS_S0"),
+               "xsettingsd to serve the screen", timeout=30)
 
 
-def test_desktop_scale_from_xsettings():
+def test_desktop_scale_from_xsettings(make_desktop):
     """The desktop's own setting, as GNOME and others publish it, scales the game like GDK_SCALE."""
-    with Desktop("xsettings", screen=SCREEN) as desk:
-        serve_xsettings(desk, f"Gdk/WindowScalingFactor {SCALE}\n")
-        game, _, _, _ = deal_scaled(desk, "xsettings")
-        end_with_escape(desk, game)
+    desk = make_desktop("xsettings", screen=SCREEN)
+    serve_xsettings(desk, f"Gdk/WindowScalingFactor {SCALE}\n")
+    game, _, _, _ = deal_scaled(desk, "xsettings")
+    end_with_escape(desk, game)
 
 
 TEXT_DPI = 144
 
 
-def test_dialogs_grow_with_the_desktop_text_size():
+def publish_in_resources(desk):
+    desk.session.x.set_root_text("RESOURCE_MANAGER", f"Xft.dpi:\t{TEXT_DPI}\n")
+
+
+def publish_in_xsettings(desk):
+    serve_xsettings(desk, f"Xft/DPI {TEXT_DPI * 1024}\n")
+
+
+@pytest.mark.parametrize("publish", [publish_in_resources, publish_in_xsettings],
+                         ids=["resources", "xsettings"])
+def test_dialogs_grow_with_the_desktop_text_size(make_desktop, publish):
     """Text at 144 dpi, from X resources or XSETTINGS: the difficulty dialog and its controls are
     half as large again, so that their texts stay whole; the game window keeps its size."""
     grow = TEXT_DPI / 96
-    sources = [
-        ("resources", lambda desk: desk.run("xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set",
-                                            "RESOURCE_MANAGER", f"Xft.dpi:\t{TEXT_DPI}\n")),
-        ("xsettings", lambda desk: serve_xsettings(desk, f"Xft/DPI {TEXT_DPI * 1024}\n")),
-    ]
-    for source, publish in sources:
-        harness.log(f"  Xft.dpi {TEXT_DPI} from {source}")
-        with Desktop(f"text-size-{source}") as desk:
-            publish(desk)
-            path = desk.path("pictures", "text size.jpg")
-            os.makedirs(os.path.dirname(path))
-            make_picture(path, (1024, 768), 2)
-            desk.start_game()
-            desk.choose_file(path)
-            dialog = desk.difficulty_dialog()
-            desk.check_frame(dialog.wid, round(DIFFICULTY_W * grow), round(DIFFICULTY_H * grow), True,
-                             "the difficulty dialog")
-            x, y = rect_centre(difficulty_button_rect(2))
-            desk.click_in(dialog.wid, round(x * grow), round(y * grow))
-            desk.wait_window_gone(harness.DIFFICULTY_TITLE)
-            game = desk.game_window()
-            desk.check_frame(game.wid, GAME_W, GAME_H, True, "the game window")
-            desk.wait_drawn(game.wid, "the game window")
-            end_with_escape(desk, game)
-
-
-if __name__ == "__main__":
-    main([test_board_and_play_at_scale_two, test_desktop_scale_from_xsettings,
-          test_dialogs_grow_with_the_desktop_text_size])
+    desk = make_desktop(f"text-size-{publish.__name__}")
+    publish(desk)
+    path = desk.path("pictures", "text size.jpg")
+    os.makedirs(os.path.dirname(path))
+    make_picture(path, (1024, 768), 2)
+    desk.game.start()
+    desk.game.choose_file(path)
+    dialog = desk.game.difficulty_dialog()
+    check_frame(desk, dialog.wid, round(DIFFICULTY_W * grow), round(DIFFICULTY_H * grow), True,
+                "the difficulty dialog")
+    x, y = rect_centre(difficulty_button_rect(2))
+    desk.input.click_in(dialog.wid, round(x * grow), round(y * grow))
+    desk.windows.wait_gone(DIFFICULTY_TITLE)
+    game = desk.game.window()
+    check_frame(desk, game.wid, GAME_W, GAME_H, True, "the game window")
+    desk.windows.wait_drawn(game.wid, "the game window")
+    end_with_escape(desk, game)

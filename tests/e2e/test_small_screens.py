@@ -3,40 +3,30 @@ a strip of the screen: the whole window, close box included, stays inside the wo
 whole game can be played by clicking the tiles where they appear on the screen."""
 
 import os
-import re
-import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
+import pytest
 from PIL import Image, ImageChops
 
-from harness import (COMPLETION_TITLE, GAME_H, GAME_W, YAY_RECT, Desktop, TestFailure, check,
-                     main, rect_centre, wait_until)
 from board_view import BoardView, make_picture
+from checks import TestFailure, wait_until
+from game_driver import COMPLETION_TITLE, GAME_H, GAME_W, YAY_RECT, rect_centre
 from test_play import MOVE_WAIT
 
 PANEL_H = 32
 
 
-def work_area(desk):
-    """(x, y, width, height) of the first desktop's work area, or None before the window manager
-    has set one."""
-    m = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", desk.xprop_root("_NET_WORKAREA"))
-    return tuple(int(v) for v in m.groups()) if m else None
-
-
 def start_panel(desk, side):
     """A panel along one edge; returns the work area once the window manager leaves it out."""
     here = os.path.dirname(os.path.abspath(__file__))
-    desk.start(["/usr/bin/python3", os.path.join(here, "dock_panel.py"), desk.display, side,
+    desk.session.start(["/usr/bin/python3", os.path.join(here, "dock_panel.py"), desk.display, side,
                 str(PANEL_H)], stderr="panel.log")
-    full = desk.screen_h
+    full = desk.session.screen_h
 
     def shrunk():
-        area = work_area(desk)
+        area = desk.session.x.work_area()
         return area if area and area[3] == full - PANEL_H else None
     area = wait_until(shrunk, f"the work area to leave out the {side} panel", timeout=30)
-    check(area[1] == (PANEL_H if side == "top" else 0), f"work area {area} with a {side} panel")
+    assert area[1] == (PANEL_H if side == "top" else 0), f"work area {area} with a {side} panel"
     return area
 
 
@@ -46,8 +36,8 @@ def check_inside_work_area(desk, game, area):
     ax, ay, aw, ah = area
 
     def placed():
-        x, y, w, h = desk.client_geometry(game.wid)
-        ext = desk.frame_extents(game.wid)
+        x, y, w, h = desk.windows.geometry(game.wid)
+        ext = desk.windows.frame_extents(game.wid)
         if ext is None:
             return None
         left, right, top, bottom = ext
@@ -58,22 +48,22 @@ def check_inside_work_area(desk, game, area):
     try:
         outer, (w, h) = wait_until(placed, "the game window's frame inside the work area",
                                    timeout=10)
-    except Exception:
-        x, y, w, h = desk.client_geometry(game.wid)
-        check(False, f"the game window's client {w}x{h} at {x},{y} with frame "
-                     f"{desk.frame_extents(game.wid)} (l, r, t, b) is not inside the work area "
-                     f"{area} of the {desk.screen_w}x{desk.screen_h} screen")
-    check(abs(w * GAME_H - h * GAME_W) <= max(GAME_W, GAME_H),
-          f"the shrunk client area {w}x{h} is not in the game's {GAME_W}:{GAME_H} proportions")
-    check(outer[2] >= aw - 2 or outer[3] >= ah - 2,
-          f"the frame {outer[2]}x{outer[3]} is smaller than the work area {aw}x{ah} needs")
+    except TestFailure:
+        x, y, w, h = desk.windows.geometry(game.wid)
+        pytest.fail(f"the game window's client {w}x{h} at {x},{y} with frame "
+                    f"{desk.windows.frame_extents(game.wid)} (l, r, t, b) is not inside the work "
+                    f"area {area} of the {desk.session.screen_w}x{desk.session.screen_h} screen")
+    assert abs(w * GAME_H - h * GAME_W) <= max(GAME_W, GAME_H), (
+        f"the shrunk client area {w}x{h} is not in the game's {GAME_W}:{GAME_H} proportions")
+    assert outer[2] >= aw - 2 or outer[3] >= ah - 2, (
+        f"the frame {outer[2]}x{outer[3]} is smaller than the work area {aw}x{ah} needs")
 
 
 def wait_for_board(desk, view, shot):
     """The dealt board once every cell shows a tile. A window's outline that the window manager
     draws over the client's edge (KWin) makes a black window look drawn, so drawn is not enough."""
     def readable():
-        desk._require_game_alive("the dealt board")
+        desk.game.require_alive("the dealt board")
         try:
             return view.read(shot())
         except TestFailure:
@@ -90,12 +80,12 @@ class ScreenRobot:
 
     def __init__(self, desk, game, view):
         self.desk, self.game, self.view = desk, game, view
-        self.x, self.y, self.w, self.h = desk.client_geometry(game.wid)
+        self.x, self.y, self.w, self.h = desk.windows.geometry(game.wid)
         self.board = None
 
     def shot(self):
         """The window as the game's own screen: scaled back to 1024 x 768."""
-        return self.desk.window_shot(self.game.wid).resize((GAME_W, GAME_H),
+        return self.desk.windows.shot(self.game.wid).resize((GAME_W, GAME_H),
                                                            Image.Resampling.BILINEAR)
 
     def on_screen(self, x, y):
@@ -106,7 +96,7 @@ class ScreenRobot:
         x, y, t, _ = self.view.geom.screen_rect(*cell)
         left, top = self.on_screen(x, y)
         right, bottom = self.on_screen(x + t, y + t)
-        return self.desk.screenshot((left, top, right - left, bottom - top))
+        return self.desk.session.screenshot((left, top, right - left, bottom - top))
 
     def shows(self, cell, tile, shaded=None):
         return self.view.shows(self.shot(), cell, *tile, shaded=shaded)
@@ -125,11 +115,11 @@ class ScreenRobot:
         wait_until(twice, what, timeout=MOVE_WAIT)
 
     def won(self):
-        return self.desk.find_window(COMPLETION_TITLE) is not None
+        return self.desk.windows.find(COMPLETION_TITLE) is not None
 
     def point_at(self, cell):
         """Puts the pointer on the cell's centre as the screen shows it; waits for the shade."""
-        self.desk.move(*self.on_screen(*self.view.geom.screen_centre(*cell)))
+        self.desk.input.move(*self.on_screen(*self.view.geom.screen_centre(*cell)))
         wait_until(lambda: self.shows(cell, self.board[cell], shaded=True),
                    f"the hover shade on cell {cell}", timeout=MOVE_WAIT)
 
@@ -137,7 +127,7 @@ class ScreenRobot:
         """Clicks the cell under the pointer and waits until it changes on the screen: picked up
         (left) or starting its turn (right)."""
         before = self.cell_shot(cell)
-        self.desk.run("xdotool", "click", str(button))
+        self.desk.input.press(button)
         wait_until(lambda: self.won() or ImageChops.difference(self.cell_shot(cell),
                                                                before).getbbox(),
                    f"cell {cell} to answer the click", timeout=MOVE_WAIT)
@@ -146,7 +136,7 @@ class ScreenRobot:
         self.point_at(a)
         self.press(a, 1)
         self.point_at(b)
-        self.desk.run("xdotool", "click", "1")
+        self.desk.input.press(1)
         self.board[a], self.board[b] = self.board[b], self.board[a]
         self.wait_shows([(a, self.board[a]), (b, self.board[b])], f"cells {a} and {b} swapped")
 
@@ -158,7 +148,7 @@ class ScreenRobot:
         self.wait_shows([(cell, self.board[cell])], f"cell {cell} turned to {self.board[cell][1]}")
 
     def solve(self):
-        self.desk.park_pointer()
+        self.desk.input.park_pointer()
         self.board = wait_for_board(self.desk, self.view, self.shot)
         moves = 0
         for cell in self.view.homes:
@@ -171,42 +161,31 @@ class ScreenRobot:
         return moves
 
 
-def play_on_small_screen(screen, side, wm="openbox"):
-    w, h = screen
-    with Desktop(f"small-{w}x{h}-{side}-{wm}", screen=screen, wm=wm) as desk:
-        area = start_panel(desk, side)
-        path = desk.path("pictures", "small.jpg")
-        os.makedirs(os.path.dirname(path))
-        # 1024 x 683 at the easiest difficulty: 3 x 2 tiles of 341, large enough to read and
-        # click at any of these sizes.
-        geom, fitted = make_picture(path, (1024, 683), 2)
-        desk.start_game()
-        desk.choose_file(path)
-        desk.choose_difficulty(2)
-        game = desk.game_window()
-        check_inside_work_area(desk, game, area)
-
-        robot = ScreenRobot(desk, game, BoardView(geom, fitted))
-        check(robot.solve() > 0, "there was nothing to solve")
-        dialog = desk.wait_window(COMPLETION_TITLE, timeout=MOVE_WAIT)
-        desk.wait_drawn(dialog.wid, "the completion dialog")
-        desk.click_in(dialog.wid, *rect_centre(YAY_RECT))
-        desk.expect_exit_zero()
-
-
-def test_laptop_1366x768_with_a_bottom_panel():
-    play_on_small_screen((1366, 768), "bottom")
-
-
-def test_1024x768_with_a_top_panel_under_kwin():
+@pytest.mark.parametrize("screen, side, wm", [
+    pytest.param((1366, 768), "bottom", "openbox", id="laptop-1366x768-bottom-panel"),
     # KWin tells a window its frame only once it is shown, too late for the first fitting.
-    play_on_small_screen((1024, 768), "top", wm="kwin_x11")
+    pytest.param((1024, 768), "top", "kwin_x11", id="1024x768-top-panel-kwin"),
+    pytest.param((800, 600), "bottom", "openbox", id="800x600-bottom-panel"),
+])
+def test_a_whole_game_on_a_small_screen(make_desktop, screen, side, wm):
+    w, h = screen
+    desk = make_desktop(f"small-{w}x{h}-{side}-{wm}", screen=screen, wm=wm)
+    area = start_panel(desk, side)
+    path = desk.path("pictures", "small.jpg")
+    os.makedirs(os.path.dirname(path))
+    # 1024 x 683 at the easiest difficulty: 3 x 2 tiles of 341, large enough to read and
+    # click at any of these sizes.
+    geom, fitted = make_picture(path, (1024, 683), 2)
+    desk.game.start()
+    desk.game.choose_file(path)
+    desk.game.choose_difficulty(2)
+    game = desk.game.window()
+    check_inside_work_area(desk, game, area)
 
+    robot = ScreenRobot(desk, game, BoardView(geom, fitted))
+    assert robot.solve() > 0, "there was nothing to solve"
+    dialog = desk.windows.wait(COMPLETION_TITLE, timeout=MOVE_WAIT)
+    desk.windows.wait_drawn(dialog.wid, "the completion dialog")
+    desk.input.click_in(dialog.wid, *rect_centre(YAY_RECT))
+    desk.game.expect_exit_zero()
 
-def test_800x600_with_a_bottom_panel():
-    play_on_small_screen((800, 600), "bottom")
-
-
-if __name__ == "__main__":
-    main([test_laptop_1366x768_with_a_bottom_panel, test_1024x768_with_a_top_panel_under_kwin,
-          test_800x600_with_a_bottom_panel])

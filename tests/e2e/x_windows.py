@@ -1,89 +1,80 @@
 """What the X session shows: its managed windows, their geometry and properties, and waits for a
-window to appear, to be drawn or to change. Mixed into Desktop; the text parsing is in
-window_props.
+window to appear, to be drawn or to change. Every title ever listed is remembered in seen_titles.
 """
 
 from PIL import ImageChops
 
-import window_props
 from checks import WAIT, check, wait_until
 
 
 class XWindows:
-    def windows(self):
-        result = window_props.parse_wmctrl_list(self.run("wmctrl", "-lG", check_rc=False))
-        for w in result:
-            self.seen_titles.add(w.title)
+    def __init__(self, session, on_wait=lambda what: None):
+        """on_wait(what) runs on every poll of a wait: it fails early when waiting is pointless
+        (the game has ended)."""
+        self.session = session
+        self.on_wait = on_wait
+        self.seen_titles = set()
+
+    @property
+    def x(self):
+        return self.session.x
+
+    def list(self):
+        result = self.x.client_windows()
+        self.seen_titles.update(w.title for w in result)
         return result
 
-    def _note_windows(self):
-        try:
-            self.windows()
-        except Exception:
-            pass
+    def find(self, title):
+        return next((w for w in self.list() if w.title == title), None)
 
-    def find_window(self, title):
-        for w in self.windows():
-            if w.title == title:
-                return w
-        return None
-
-    def wait_window(self, title, timeout=WAIT):
+    def wait(self, title, timeout=WAIT):
         """Waits until a window with exactly this title is managed and viewable; returns it."""
         def found():
-            self._require_game_alive(f"window {title!r}")
-            w = self.find_window(title)
-            if w and self.is_viewable(w.wid):
-                return w
-            return None
+            self.on_wait(f"window {title!r}")
+            w = self.find(title)
+            return w if w and self.is_viewable(w.wid) else None
         return wait_until(found, f"window {title!r}", timeout=timeout)
 
-    def wait_window_gone(self, title, timeout=WAIT):
-        wait_until(lambda: self.find_window(title) is None, f"window {title!r} to close",
-                   timeout=timeout)
-
-    def _require_game_alive(self, what):
-        """Overridden where a game runs: waiting on a window of a game that has ended fails early."""
+    def wait_gone(self, title, timeout=WAIT):
+        wait_until(lambda: self.find(title) is None, f"window {title!r} to close", timeout=timeout)
 
     def is_viewable(self, wid):
-        return window_props.parse_viewable(self.run("xwininfo", "-id", hex(wid), check_rc=False))
+        return bool(self.x.is_viewable(wid))
 
-    def client_geometry(self, wid):
+    def geometry(self, wid):
         """(x, y, width, height) of the window's client area on the root window."""
-        values = window_props.parse_client_geometry(self.run("xwininfo", "-id", hex(wid)))
-        for label, value in zip(("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"),
-                                values):
-            check(value is not None, f"xwininfo gave no {label} for {wid:#x}")
+        values = self.x.client_geometry(wid)
+        check(values is not None, f"window {wid:#x} is gone")
         return values
 
     def frame_extents(self, wid):
-        """(left, right, top, bottom) of the window manager's frame, or None."""
-        return window_props.parse_frame_extents(self.xprop(wid, "_NET_FRAME_EXTENTS"))
+        return self.x.frame_extents(wid)
 
     def motif_hints(self, wid):
-        """(functions, decorations) as sets of names, None for a field the window leaves unset."""
-        return window_props.parse_motif_hints(self.xprop(wid, "_MOTIF_WM_HINTS"))
+        return self.x.motif_hints(wid)
 
     def allowed_actions(self, wid):
-        return window_props.parse_allowed_actions(self.xprop(wid, "_NET_WM_ALLOWED_ACTIONS"))
+        return self.x.allowed_actions(wid)
 
     def size_hints(self, wid):
-        """(min, max) sizes from WM_NORMAL_HINTS; either may be None."""
-        return window_props.parse_size_hints(self.xprop(wid, "WM_NORMAL_HINTS"))
+        return self.x.size_hints(wid)
 
-    def active_window(self):
-        return window_props.parse_active_window(self.xprop_root("_NET_ACTIVE_WINDOW"))
+    def active(self):
+        return self.x.active_window()
 
-    def window_shot(self, wid):
-        return self.screenshot(self.client_geometry(wid))
+    def stacking(self):
+        return self.x.stacking()
+
+    def shot(self, wid):
+        return self.session.screenshot(self.geometry(wid))
 
     def wait_drawn(self, wid, what, timeout=WAIT):
         """Waits until the window's client area is drawn and stays unchanged; returns the image."""
         last = [None]
 
         def steady():
-            self._require_game_alive(what)
-            shot = self.window_shot(wid)
+            self.on_wait(what)
+            shot = self.shot(wid)
             extrema = shot.getextrema()
             drawn = any(lo != hi for lo, hi in extrema) or extrema[0][0] != 0
             same = last[0] is not None and ImageChops.difference(shot, last[0]).getbbox() is None
@@ -93,6 +84,6 @@ class XWindows:
 
     def wait_changed(self, wid, before, what, timeout=10):
         def changed():
-            shot = self.window_shot(wid)
+            shot = self.shot(wid)
             return shot if ImageChops.difference(shot, before).getbbox() else None
         return wait_until(changed, what, timeout=timeout)
