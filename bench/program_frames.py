@@ -27,7 +27,10 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tests", "e2e"))
 
-from harness import Desktop, ImageChops, TestFailure, wait_until  # noqa: E402
+from PIL import ImageChops  # noqa: E402
+
+from checks import TestFailure, wait_until  # noqa: E402
+from harness import Desktop  # noqa: E402
 from board_view import Geometry, fitted_size  # noqa: E402
 from PIL import Image  # noqa: E402
 import processes  # noqa: E402
@@ -73,12 +76,12 @@ class Strip:
 
     def __init__(self, desk, rect):
         self.desk, self.rect = desk, rect
-        self.last = desk.screenshot(rect)
+        self.last = desk.session.screenshot(rect)
         self.looks = 0
         self.changes = 0
 
     def changed(self):
-        shot = self.desk.screenshot(self.rect)
+        shot = self.desk.session.screenshot(self.rect)
         moved = ImageChops.difference(shot, self.last).getbbox() is not None
         self.last = shot
         self.looks += 1
@@ -111,7 +114,7 @@ class Robot:
 
     def __init__(self, desk, game, geom):
         self.desk, self.geom = desk, geom
-        self.origin = desk.client_geometry(game.wid)[:2]
+        self.origin = desk.windows.geometry(game.wid)[:2]
 
     def at(self, cell):
         x, y = self.geom.screen_centre(*cell)
@@ -120,11 +123,11 @@ class Robot:
     def pick_pair(self, a, b):
         # The game acts on the tile under the pointer when it reads the release, a frame or two
         # later: the pointer stays on the first cell until then.
-        self.desk.run("xdotool", "mousemove", *self.at(a), "click", "1", "sleep", "0.08",
+        self.desk.session.run("xdotool", "mousemove", *self.at(a), "click", "1", "sleep", "0.08",
                       "mousemove", *self.at(b), "click", "1")
 
     def turn(self, cell):
-        self.desk.run("xdotool", "mousemove", *self.at(cell), "click", "3")
+        self.desk.session.run("xdotool", "mousemove", *self.at(cell), "click", "3")
 
     def strip(self, a, b):
         """A band 16 pixels high through the centres of cells a and b (and the cells between)."""
@@ -224,7 +227,7 @@ def keep_moving(motion, seconds, meter):
     else:
         chain = ["mousemove", *motion.robot.at(motion.cell),
                  "click", "--repeat", str(repeats), "--delay", str(int(CLICK_EVERY * 1000)), "3"]
-    clicker = desk.start(["xdotool", *chain])
+    clicker = desk.session.start(["xdotool", *chain])
     try:
         # The processor time is measured with nobody looking at the screen (a look costs the X
         # server a copy); how much of the time tiles move is seen afterwards, the clicks going on.
@@ -252,16 +255,16 @@ def measure_game(picture, difficulty, seconds):
     """{case: ((game %, X %), note)} for rest, swaps and turns at one difficulty."""
     results = {}
     with Desktop(f"frames-{difficulty}") as desk:
-        desk.start_game()
-        desk.choose_file(picture)
-        desk.choose_difficulty(difficulty, autosnap=True)
-        game = desk.game_window()
-        desk.park_pointer()
-        desk.wait_drawn(game.wid, "the dealt board", timeout=180)
-        server = desk.procs[0].pid  # the session's Xvfb, started first
+        desk.game.start()
+        desk.game.choose_file(picture)
+        desk.game.choose_difficulty(difficulty, autosnap=True)
+        game = desk.game.window()
+        desk.input.park_pointer()
+        desk.windows.wait_drawn(game.wid, "the dealt board", timeout=180)
+        server = desk.session.procs[0].pid  # the session's Xvfb, started first
 
         time.sleep(1)  # the frames after the first settle into their pace
-        meter = Meter(desk.game.pid, server)
+        meter = Meter(desk.game.proc.pid, server)
         time.sleep(seconds)
         results["rest"] = (meter.stop(), "pointer outside the window")
 
@@ -274,24 +277,24 @@ def measure_game(picture, difficulty, seconds):
             if motion is None:
                 results[kind.name] = (None, "no cells found that keep moving")
                 continue
-            results[kind.name] = keep_moving(motion, seconds, Meter(desk.game.pid, server))
-        if not desk.game_running():
-            raise TestFailure(f"the game ended during the measurement: {desk.game_stderr()}")
+            results[kind.name] = keep_moving(motion, seconds, Meter(desk.game.proc.pid, server))
+        if not desk.game.running():
+            raise TestFailure(f"the game ended during the measurement: {desk.game.stderr()}")
     return results
 
 
 def measure_floor(binary, seconds):
     """(program %, X %) of the bare clear-copy-present loop."""
     with Desktop("frames-floor") as desk:
-        floor = desk.start([binary], stdout="floor.out", stderr="floor.err")
-        desk.wait_window("Bare present")
-        desk.park_pointer()
+        floor = desk.session.start([binary], stdout="floor.out", stderr="floor.err")
+        desk.windows.wait("Bare present")
+        desk.input.park_pointer()
         wait_until(lambda: floor.poll() is not None or os.path.getsize(desk.path("floor.out")) > 0,
                    "the floor to report its renderer", timeout=30)
         if floor.poll() is not None:
             raise TestFailure(f"tilvara_bare_present exited with {floor.returncode}")
         time.sleep(1)
-        meter = Meter(floor.pid, desk.procs[0].pid)
+        meter = Meter(floor.pid, desk.session.procs[0].pid)
         time.sleep(seconds)
         figures = meter.stop()
         with open(desk.path("floor.out")) as f:

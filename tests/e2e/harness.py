@@ -41,6 +41,18 @@ class Desktop:
     def close(self):
         self.session.close()
 
+    # Outside pytest (the installed-game check, the frame benchmark) a Desktop is a context.
+    def __enter__(self):
+        try:
+            return self.open()
+        except BaseException:
+            self.close()
+            raise
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
     def save_failure_shot(self, out_dir):
         """Leaves a screenshot of the failing moment for a human to look at, and the game's
         last words in the log."""

@@ -6,20 +6,19 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
-from harness import Desktop, main
-
-BINARY, FOLDER, PICTURE = sys.argv[1:4]
+from harness import Desktop  # noqa: E402
 
 
-def test_installed_game_reaches_the_difficulty_dialog():
-    os.environ["TILVARA_BIN"] = BINARY
+def installed_game_reaches_the_difficulty_dialog(binary, folder, picture):
+    os.environ["TILVARA_BIN"] = binary
     with Desktop("installed") as desk:
-        desk.start_game(cwd=FOLDER)
-        desk.choose_file(PICTURE)
-        dialog = desk.difficulty_dialog()
-        desk.close_window(dialog.wid)
-        desk.expect_exit_zero()
+        desk.game.start(cwd=folder)
+        desk.game.choose_file(picture)
+        dialog = desk.game.difficulty_dialog()
+        desk.input.close_window(dialog.wid)
+        desk.game.expect_exit_zero()
 
 
 if __name__ == "__main__":
-    main([test_installed_game_reaches_the_difficulty_dialog])
+    installed_game_reaches_the_difficulty_dialog(*sys.argv[1:4])
+    print("the installed game reached the difficulty dialog and ended with code 0")
