@@ -23,6 +23,7 @@
 #include "platform/system.h"
 #include "platform/test_hooks.h"
 #include "platform/window.h"
+#include "private_display.h"
 
 // After everything else: Xlib's macros (None, Bool, Status) would clash with their names.
 #include <SDL_syswm.h>
@@ -47,59 +48,26 @@ double threadCpuMs() {
 class EventWaitTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (access("/usr/bin/Xvfb", X_OK) != 0) return;
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    xvfb_ = fork();
-    if (xvfb_ == 0) {
-      close(fds[0]);
-      setsid();
-      const std::string fd = std::to_string(fds[1]);
-      if (freopen("/dev/null", "w", stderr) == nullptr) _exit(127);
-      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-            "tcp", "-terminate", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c = 0;
-    while (xvfb_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;  // EOF: Xvfb failed
-    close(fds[0]);
-    if (number.empty()) return;
-    const std::string display = ":" + number;
-    setenv("DISPLAY", display.c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    // No session bus may be started for GTK, nor accessibility or portals.
-    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tilvara-no-bus", 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
-    setenv("GTK_USE_PORTAL", "0", 1);
-    setenv("GSETTINGS_BACKEND", "memory", 1);
+    if (!display_.start("1024x768x24")) return;
     gtkConnected_ = startPlatform();
-    if (gtkConnected_) sender_ = XOpenDisplay(display.c_str());
+    if (gtkConnected_) sender_ = XOpenDisplay(display_.name.c_str());
   }
 
   static void TearDownTestSuite() {
     if (sender_ != nullptr) XCloseDisplay(sender_);
     sender_ = nullptr;
-    if (xvfb_ > 0 && !gtkConnected_) {
-      kill(xvfb_, SIGTERM);
-      waitpid(xvfb_, nullptr, 0);
-    }
+    display_.stopUnused(gtkConnected_);
   }
 
   void SetUp() override {
-    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+    if (!test::PrivateDisplay::available()) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(gtkConnected_) << "GTK could not start on a private Xvfb";
     ASSERT_NE(sender_, nullptr);
     resetEventQueue();
   }
 
   // Lets the start-up messages of new windows (map, expose, configure) run out.
-  static void drainSystemMessages() {
-    int quiet = 0;
-    for (int i = 0; i < 500 && quiet < 3; ++i) quiet = nextEvent(50) == NoEvent ? quiet + 1 : 0;
-    ASSERT_EQ(quiet, 3) << "the windows never fell quiet";
-  }
+  static void drainSystemMessages() { ASSERT_TRUE(test::fallQuiet()) << "the windows never fell quiet"; }
 
   // The X window of the top-level window titled title, found the way any other client would.
   static Window topLevelTitled(const std::string& title) {
@@ -149,7 +117,7 @@ class EventWaitTest : public ::testing::Test {
     XSendEvent(sender_, window, False, NoEventMask, &event);
   }
 
-  static inline pid_t xvfb_ = 0;
+  static inline test::PrivateDisplay display_;
   static inline bool gtkConnected_ = false;
   static inline Display* sender_ = nullptr;
 };

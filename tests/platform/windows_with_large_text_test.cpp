@@ -18,6 +18,7 @@
 #include "platform/system.h"
 #include "platform/test_hooks.h"
 #include "platform/window.h"
+#include "private_display.h"
 
 namespace tv {
 namespace {
@@ -46,46 +47,16 @@ const std::vector<Placed> CompletionControls = {{0, 45, 10, 200, 20, "Congratula
 class DialogTextSizeTest : public ::testing::TestWithParam<int> {
  protected:
   static void SetUpTestSuite() {
-    if (access("/usr/bin/Xvfb", X_OK) != 0) return;
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    xvfb_ = fork();
-    if (xvfb_ == 0) {
-      close(fds[0]);
-      setsid();
-      const std::string fd = std::to_string(fds[1]);
-      if (freopen("/dev/null", "w", stderr) == nullptr) _exit(127);
-      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-            "tcp", "-terminate", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c = 0;
-    while (xvfb_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) return;
-    const std::string display = ":" + number;
-    setenv("DISPLAY", display.c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
+    if (!display_.start("1280x1024x24")) return;
     unsetenv("GDK_SCALE");
-    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tilvara-no-bus", 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
-    setenv("GTK_USE_PORTAL", "0", 1);
-    setenv("GSETTINGS_BACKEND", "memory", 1);
     gtkStarted_ = startPlatform();
-    onOwnDisplay_ = gtkStarted_ && display == gdk_display_get_name(gdk_display_get_default());
+    onOwnDisplay_ = gtkStarted_ && display_.name == gdk_display_get_name(gdk_display_get_default());
   }
 
-  static void TearDownTestSuite() {
-    if (xvfb_ > 0 && !onOwnDisplay_) {
-      kill(xvfb_, SIGTERM);
-      waitpid(xvfb_, nullptr, 0);
-    }
-  }
+  static void TearDownTestSuite() { display_.stopUnused(onOwnDisplay_); }
 
   void SetUp() override {
-    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+    if (!test::PrivateDisplay::available()) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(gtkStarted_) << "GTK could not start on a private Xvfb";
     resetEventQueue();
     // What the desktop's Xft/DPI gives GTK through XSETTINGS, in 1024ths of a dot per inch.
@@ -93,11 +64,7 @@ class DialogTextSizeTest : public ::testing::TestWithParam<int> {
     layOut();  // the styles take the new size in the main loop, as at a desktop's change
   }
 
-  static void layOut() {
-    int quiet = 0;
-    for (int i = 0; i < 500 && quiet < 3; ++i) quiet = nextEvent(50) == NoEvent ? quiet + 1 : 0;
-    ASSERT_EQ(quiet, 3) << "the dialog never fell quiet";
-  }
+  static void layOut() { ASSERT_TRUE(test::fallQuiet()) << "the dialog never fell quiet"; }
 
   double scale() const { return GetParam() / 96.0; }
 
@@ -128,7 +95,7 @@ class DialogTextSizeTest : public ::testing::TestWithParam<int> {
     }
   }
 
-  static inline pid_t xvfb_ = 0;
+  static inline test::PrivateDisplay display_;
   static inline bool gtkStarted_ = false;
   static inline bool onOwnDisplay_ = false;
 };
