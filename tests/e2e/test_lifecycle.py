@@ -2,6 +2,7 @@
 
 import os
 
+import pytest
 from PIL import ImageChops
 from Xlib import XK
 
@@ -161,6 +162,21 @@ def test_the_game_windows_close_box_ends_the_game(make_desktop):
     desk.input.click_close_box(game.wid)
     desk.game.expect_exit_zero()
     assert COMPLETION_TITLE not in desk.windows.seen_titles, "the completion dialog appeared"
+
+
+@pytest.mark.parametrize("driver", ["dummy", "wayland"])
+def test_the_players_sdl_video_driver_changes_nothing(make_desktop, driver):
+    """Players set SDL_VIDEODRIVER for all their SDL games; this game's window still opens on the
+    desktop its dialogs are on, and its close box still ends it."""
+    desk = make_desktop(f"videodriver-{driver}")
+    picture = make_any_picture(desk)
+    desk.game.start(extra_env={"SDL_VIDEODRIVER": driver})
+    desk.game.choose_file(picture)
+    desk.game.choose_difficulty(2)
+    game = desk.game.window()
+    desk.windows.wait_drawn(game.wid, "the game window")
+    desk.input.click_close_box(game.wid)
+    desk.game.expect_exit_zero()
 
 
 def test_only_the_close_request_of_the_difficulty_dialog_ends_it(make_desktop):
