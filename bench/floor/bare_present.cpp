@@ -4,6 +4,7 @@
 // each process and its X server cost. Ends on SIGTERM, SIGINT or the window's close box.
 #include <SDL.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -34,7 +35,10 @@ SDL_Renderer* makeRenderer(SDL_Window* window) {
 
 }  // namespace
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+  // With --say-when, the moment the window is asked for (on the monotonic clock, in seconds), for
+  // bench/click_to_board.py.
+  const bool sayWhen = argc > 1 && std::strcmp(argv[1], "--say-when") == 0;
   std::signal(SIGTERM, askStop);
   std::signal(SIGINT, askStop);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -43,6 +47,11 @@ int main(int, char**) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "bare_present: %s\n", SDL_GetError());
     return 1;
+  }
+  if (sayWhen) {
+    const auto since = std::chrono::steady_clock::now().time_since_epoch();
+    std::printf("window-request %.6f\n", std::chrono::duration<double>(since).count());
+    std::fflush(stdout);
   }
   SDL_Window* window = SDL_CreateWindow("Bare present", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Width,
                                         Height, SDL_WINDOW_OPENGL);

@@ -133,6 +133,8 @@ Refusal makeOverlaySprites() {
 
 }  // namespace
 
+void prepareBoard(const std::string& path) { prepareImage(path, screenFitSize); }
+
 std::string buildBoard(const std::string& path) {
   if (Refusal why = loadAndFit(path); !why.empty()) return why;
   std::int64_t fittedWidth = 0;

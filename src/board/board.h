@@ -11,6 +11,10 @@ namespace tv {
 // the picture cannot become one (a sentence for the player), leaving the board unfinished.
 [[nodiscard]] std::string buildBoard(const std::string& path);
 
+// Starts decoding the picture at path for buildBoard(path), on a second thread: the fitted size does
+// not depend on the difficulty, so this can be done while the player is still choosing one.
+void prepareBoard(const std::string& path);
+
 // True when a width x height picture is too tall for the screen's full width, so that its height
 // is the side fitted to the screen.
 bool fitsByHeight(std::int64_t width, std::int64_t height);

@@ -23,6 +23,11 @@ enum EventKind : std::int64_t {
   SystemMessage = 1,
 };
 
+// Runs job once, on this thread, when the event fetch has had nothing to do for a moment (the
+// player reading a dialog): work wanted soon, done while nobody waits for it. Jobs run in the order
+// given, one per fetch; a job that never finds such a moment never runs.
+void runWhenIdle(void (*job)());
+
 // Returns the oldest queued event, or takes at most one system message (waiting up to timeoutMs) and
 // returns SystemMessage, or NoEvent when nothing arrived.
 std::int64_t nextEvent(std::int64_t timeoutMs);

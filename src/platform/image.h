@@ -18,6 +18,11 @@ using NextSize = void (*)(std::int64_t width, std::int64_t height, std::int64_t&
 // pixels are decoded again from the file, which is kept until then.
 Handle decodeImage(const std::string& path, NextSize nextSize = nullptr);
 
+// Starts decoding the picture that decodeImage(path, nextSize) will be asked for, on a thread of its
+// own, so that the decode is done or under way when it is asked for. decodeImage takes what it made
+// only when path still names the file it read, unchanged; stopImages drops it.
+void prepareImage(const std::string& path, NextSize nextSize = nullptr);
+
 // Why the last decodeImage gave 0, in words for the player.
 std::string lastImageError();
 
@@ -29,7 +34,7 @@ std::int64_t heightOfImage(Handle image);
 // when the new size is 0 or cannot be made.
 bool rescaleImage(Handle image, std::int64_t width, std::int64_t height);
 
-// Releases every image.
+// Releases every image, and stops any decode started by prepareImage.
 void stopImages();
 
 }  // namespace tv

@@ -21,6 +21,11 @@ void useVideoDriver(const char* name);
 bool readBackBuffer(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
                     std::vector<Colour>& colours);
 
+// Waits until the decode started by prepareImage has ended, without taking what it made; and how
+// many pictures decodeImage has taken from such decodes so far (picture/picture_file.cpp).
+void finishImageAhead();
+std::int64_t imagesTakenFromAhead();
+
 // A rectangle in a dialog window's client area, in GTK's logical pixels.
 struct ClientRect {
   std::int64_t x = 0, y = 0, width = 0, height = 0;

@@ -6,6 +6,7 @@
 
 #include "board/board.h"
 #include "dialogs/dialogs.h"
+#include "platform/events.h"
 #include "platform/file_dialog.h"
 #include "platform/image.h"
 #include "platform/input.h"
@@ -47,6 +48,12 @@ void setUpGame() {
   if (const std::string lack = displayShortcoming(); !lack.empty()) failAndShutDown(lack.c_str());
   const std::string path = askOpenFile("Choose a JPG", "", "JPG|*.jpg", 0);
   if (path.empty()) shutDown();
+  // The player's time on the difficulty dialog is used: the picture decodes on a second thread, and
+  // the graphics and sound start whenever the dialog waits. Their failures are still told after the
+  // choice, below, where each start is asked for again.
+  prepareBoard(path);
+  runWhenIdle([] { startGraphics(); });
+  runWhenIdle([] { startAudio(); });
   runDifficultyDialog();
 
   // Without a window and its screen there is nothing to draw the board on, so the game stops here

@@ -70,11 +70,17 @@ bool takeMessage(std::int64_t timeoutMs) {
   Message m = s.messages.front();
   s.messages.pop_front();
   if (m.kind == EscapePress) s.escapeDown = true;
+  if (m.kind == IdleMoment && !s.idleJobs.empty()) {
+    void (*job)() = s.idleJobs.front();
+    s.idleJobs.erase(s.idleJobs.begin());
+    job();
+  }
   if (m.kind == ControlEvent) {
     auto it = s.controls.find(m.control);
     if (it != s.controls.end() && it->second.kind == "checkBox") it->second.checked ^= 1;
   }
-  if (m.kind != 0 && m.kind != EscapePress) queueEvent(QueuedEvent{m.kind, m.window, m.control, 0});
+  if (m.kind != 0 && m.kind != EscapePress && m.kind != IdleMoment)
+    queueEvent(QueuedEvent{m.kind, m.window, m.control, 0});
   return true;
 }
 
@@ -150,6 +156,11 @@ std::int64_t nextEvent(std::int64_t timeoutMs) {
 }
 
 std::int64_t eventControl() { return currentEventControl(); }
+
+void runWhenIdle(void (*job)()) {
+  record("runWhenIdle");
+  state().idleJobs.push_back(job);
+}
 
 std::int64_t addButton(std::int64_t id, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h,
                        const std::string& text) {
@@ -280,6 +291,7 @@ Handle decodeImage(const std::string& path, NextSize) {
   state().images[h] = it->second;
   return h;
 }
+void prepareImage(const std::string& path, NextSize) { record("prepareImage", {}, path); }
 std::string lastImageError() { return "the file does not exist."; }
 std::int64_t widthOfImage(Handle image) {
   auto it = state().images.find(image);

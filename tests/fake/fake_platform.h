@@ -22,6 +22,9 @@ struct Call {
 // A system message the next fetch takes: kind 0 stands for one that is not the game's, and
 // EscapePress for the player pressing Escape (it queues nothing; the next readKeyboard sees it).
 constexpr std::int64_t EscapePress = -1;
+// IdleMoment for a moment when the program waits with nothing to do: the first job given to
+// runWhenIdle then runs (it queues nothing).
+constexpr std::int64_t IdleMoment = -2;
 
 // The handle of the first window made on a fresh test platform; handles count up from it.
 constexpr Handle FirstWindow = 0x10000;
@@ -52,6 +55,7 @@ struct Window {
 struct State {
   std::vector<Call> calls;
   std::deque<Message> messages;
+  std::vector<void (*)()> idleJobs;  // given to runWhenIdle and not run yet
   std::int64_t pointerX = -1, pointerY = -1;
   std::int64_t pointerReads = 0;
   bool escapeDown = false;                // the key itself

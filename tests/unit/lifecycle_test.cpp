@@ -95,11 +95,12 @@ TEST_F(LifecycleTest, SetUpAsksForAJpgThenStartsEverythingInOrder) {
   ASSERT_EQ(ask.size(), 1u);
   EXPECT_EQ(ask[0].text, "Choose a JPG\n\nJPG|*.jpg");
   EXPECT_EQ(ask[0].args, std::vector<std::int64_t>{0});
-  EXPECT_EQ(
-      opsAmong({"askOpenFile", "startGraphics", "makeWindow", "attachScreen", "startKeyboard", "startPointer",
-                "startAudio", "decodeImage"}),
-      (std::vector<std::string>{"askOpenFile", "makeWindow", "startGraphics", "makeWindow", "attachScreen",
-                                "startKeyboard", "startPointer", "startAudio", "decodeImage"}));
+  EXPECT_EQ(opsAmong({"askOpenFile", "prepareImage", "startGraphics", "makeWindow", "attachScreen",
+                      "startKeyboard", "startPointer", "startAudio", "decodeImage"}),
+            (std::vector<std::string>{"askOpenFile", "prepareImage", "makeWindow", "startGraphics",
+                                      "makeWindow", "attachScreen", "startKeyboard", "startPointer",
+                                      "startAudio", "decodeImage"}));
+  EXPECT_EQ(fake::callsOf("prepareImage")[0].text, "/pictures/picture.jpg");
   const auto windows = fake::callsOf("makeWindow");
   EXPECT_EQ(windows[1].text, "Tilvara 1.12");
   EXPECT_EQ(windows[1].args, (std::vector<std::int64_t>{0, 0, 1024, 768, CloseBox | CentreOnScreen}));
@@ -112,6 +113,43 @@ TEST_F(LifecycleTest, SetUpAsksForAJpgThenStartsEverythingInOrder) {
   EXPECT_NE(game.clickSound, 0);
   EXPECT_NE(game.successSound, 0);
   EXPECT_EQ(game.tiles.size(), 20u);
+}
+
+// The player's time on the difficulty dialog: the picture was sent decoding as soon as it was chosen,
+// and the graphics and sound start while the dialog waits; after the choice they are asked for
+// again (done already), and what failed is told only then.
+class LifecycleWithIdleDialogTest : public LifecycleTest {
+ protected:
+  void SetUp() override {
+    LifecycleTest::SetUp();
+    fake::state().messages.clear();
+    sendEvent(fake::IdleMoment);
+    sendEvent(fake::IdleMoment);
+    sendEvent(ControlEvent, fake::FirstWindow, 4);
+  }
+};
+
+TEST_F(LifecycleWithIdleDialogTest, GraphicsAndSoundStartWhileTheDialogWaits) {
+  setUpGame();
+  EXPECT_EQ(
+      opsAmong({"prepareImage", "startGraphics", "startAudio", "makeWindow", "disposeWindow", "attachScreen",
+                "decodeImage"}),
+      (std::vector<std::string>{"prepareImage", "makeWindow", "startGraphics", "startAudio", "disposeWindow",
+                                "startGraphics", "makeWindow", "attachScreen", "startAudio", "decodeImage"}));
+  EXPECT_EQ(game.tiles.size(), 20u);
+  EXPECT_EQ(fake::callsOf("loadWave").size(), 5u);
+}
+
+TEST_F(LifecycleWithIdleDialogTest, FailuresFoundWhileTheDialogWaitsAreToldAfterTheChoice) {
+  fake::state().graphicsWork = false;
+  EXPECT_EXIT(setUpGame(), ::testing::ExitedWithCode(0),
+              "cannot go on: the accelerated graphics could not be started(.|\n)*calls:.* startGraphics "
+              ".*startAudio .*disposeWindow startGraphics showErrorMessage");
+  SetUp();
+  fake::state().pictures.clear();
+  EXPECT_EXIT(
+      setUpGame(), ::testing::ExitedWithCode(0),
+      "cannot make a puzzle(.|\n)*calls:.* prepareImage .*disposeWindow .*decodeImage showErrorMessage");
 }
 
 TEST_F(LifecycleTest, WithoutSoundTheGameSetsUpSilently) {

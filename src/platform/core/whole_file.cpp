@@ -22,6 +22,12 @@ WholeFile failed(FileProblem problem, int error = 0) {
   return file;
 }
 
+FileIdentity identityOf(const struct stat& info) {
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino), info.st_size,
+          info.st_mtim.tv_sec * std::int64_t{1'000'000'000} + info.st_mtim.tv_nsec,
+          info.st_ctim.tv_sec * std::int64_t{1'000'000'000} + info.st_ctim.tv_nsec};
+}
+
 struct FileCloser {
   int fd;
   ~FileCloser() { close(fd); }
@@ -51,6 +57,7 @@ WholeFile readWholeFile(const std::string& path, std::int64_t maxBytes) {
   const bool sizeKnown = info.st_size > 0;
   WholeFile file;
   file.sizeOnDisk = info.st_size;
+  file.identity = identityOf(info);
   std::size_t capacity = sizeKnown ? static_cast<std::size_t>(info.st_size) : std::size_t{64} << 10;
   file.bytes.reset(new (std::nothrow) std::uint8_t[capacity]);
   if (!file.bytes) return failed(FileProblem::NoMemory);
@@ -76,6 +83,11 @@ WholeFile readWholeFile(const std::string& path, std::int64_t maxBytes) {
   }
   if (file.size == 0) return failed(FileProblem::Empty);
   return file;
+}
+
+bool fileStillIs(const std::string& path, const FileIdentity& identity) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && identityOf(info) == identity;
 }
 
 }  // namespace tv

@@ -2,6 +2,7 @@
 // one thread, one system message per call, waiting without spinning.
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "platform/core/event_queue.h"
@@ -37,7 +38,42 @@ bool waitOnce(GMainContext* context, int gameWindowFd, gint timeoutMs, bool& gam
   return ready;
 }
 
+// Jobs for a quiet moment, and the source that runs them at GLib's lowest priority: after every
+// event, redraw and GTK timer that is due, so a dialog is drawn and answers first.
+struct IdleJobs {
+  std::deque<void (*)()> waiting;
+  guint source = 0;
+};
+IdleJobs idle;
+
+// The first job waits this long, for the window just made to be mapped and drawn, which the
+// window manager's answers hold up without anything being due here.
+constexpr guint FirstIdleJobAfterMs = 150;
+
+gboolean runOneIdleJob(gpointer) {
+  if (!idle.waiting.empty()) {
+    void (*job)() = idle.waiting.front();
+    idle.waiting.pop_front();
+    job();
+  }
+  if (!idle.waiting.empty()) return G_SOURCE_CONTINUE;
+  idle.source = 0;
+  return G_SOURCE_REMOVE;
+}
+
+gboolean startIdleJobs(gpointer) {
+  idle.source = g_idle_add_full(G_PRIORITY_LOW, runOneIdleJob, nullptr, nullptr);
+  return G_SOURCE_REMOVE;
+}
+
 }  // namespace
+
+void runWhenIdle(void (*job)()) {
+  if (job == nullptr || !gtkStarted()) return;
+  idle.waiting.push_back(job);
+  if (idle.source == 0)
+    idle.source = g_timeout_add_full(G_PRIORITY_LOW, FirstIdleJobAfterMs, startIdleJobs, nullptr, nullptr);
+}
 
 // At most one system message per call: the game window's first, else one GTK dispatch, else a wait
 // for whichever comes first, up to the time-out.

@@ -141,7 +141,7 @@ bool runDecoder(DecoderRun& run, const std::uint8_t* bytes, std::size_t size) {
 }  // namespace jpeg
 
 bool decodeJpeg(const std::uint8_t* bytes, std::size_t size, RgbPicture& picture, std::string& reason,
-                std::int64_t memoryBudget, const ShrinkChoice& shrink) {
+                std::int64_t memoryBudget, const ShrinkChoice& shrink, const std::atomic<bool>* stop) {
   if (bytes == nullptr || size < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8) {
     reason = "it is not a JPEG picture.";
     return false;
@@ -150,6 +150,7 @@ bool decodeJpeg(const std::uint8_t* bytes, std::size_t size, RgbPicture& picture
   run.memoryBudget = memoryBudget;
   run.orientation = jpegFileOrientation(bytes, size);
   run.choose = &shrink;
+  run.scans.stop = stop;
   bool decoded = jpeg::runDecoder(run, bytes, size);
   jpeg_destroy_decompress(&run.cinfo);
   freeLarge(run.ring, run.ringBytes);

@@ -1,5 +1,6 @@
 // The JPEG decoder over bytes already in memory; used by the image facility and by fuzzing.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -47,8 +48,10 @@ using ShrinkChoice = std::function<void(std::int64_t width, std::int64_t height,
 // go straight into that shrink as they decode and only the shrunk picture is kept: the same pixels
 // as decoding and then rescaling (for a picture stored turned or mirrored, which is shrunk as stored
 // and then stood upright, within one level per channel), without the full picture in memory.
-// Otherwise the picture comes out at full size.
+// Otherwise the picture comes out at full size. Once stop (when given) is set, the decode ends soon
+// after, as a failure.
 bool decodeJpeg(const std::uint8_t* bytes, std::size_t size, RgbPicture& picture, std::string& reason,
-                std::int64_t memoryBudget, const ShrinkChoice& shrink = {});
+                std::int64_t memoryBudget, const ShrinkChoice& shrink = {},
+                const std::atomic<bool>* stop = nullptr);
 
 }  // namespace tv

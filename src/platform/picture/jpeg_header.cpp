@@ -62,6 +62,10 @@ void discardOutput(j_common_ptr) {}
 void checkScans(j_common_ptr common) {
   auto* limit = reinterpret_cast<ScanLimit*>(common->progress);
   auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+  if (limit->stop && limit->stop->load(std::memory_order_relaxed)) {
+    limit->stopped = true;
+    (*common->err->error_exit)(common);
+  }
   if (cinfo->input_scan_number == limit->lastScan) return;
   limit->lastScan = cinfo->input_scan_number;
   if (limit->blockLimit == 0)
@@ -99,6 +103,7 @@ std::int64_t decodeMemoryNeeded(const jpeg_decompress_struct& cinfo, std::int64_
 // Why libjpeg's fatal exit ended the decode.
 Failure failureAfterJump(const DecoderRun& run) {
   const int code = run.errors.base.msg_code;
+  if (run.scans.stopped) return Failure::Stopped;
   if (run.scans.excess != ScanExcess::None) return Failure::TooManyScans;
   if (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE) return Failure::OutOfMemory;
   // A header's sides are 16-bit; libjpeg takes them up to its own limit a little below that.
@@ -135,6 +140,8 @@ std::string reasonFor(const DecoderRun& run) {
       return "there is not enough memory to decode the picture.";
     case Failure::UnsupportedColour:
       return "the picture's colour format is not supported.";
+    case Failure::Stopped:
+      return "its decoding was stopped.";
     default:
       if (run.errors.message[0] == '\0') return "the picture is damaged.";
       return std::string("the picture is damaged (") + run.errors.message + ").";

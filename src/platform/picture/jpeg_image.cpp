@@ -1,17 +1,16 @@
 // Images: reading a picture file, decoding it (jpeg_decode.cpp) and averaging rescales
 // (image_rescale.cpp). Every image lives in one file-local table under its handle.
-#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
 #include <unordered_map>
 
 #include "platform/core/memory_available.h"
-#include "platform/core/whole_file.h"
 #include "platform/image.h"
 #include "platform/picture/image_pixels.h"
 #include "platform/picture/image_rescale.h"
 #include "platform/picture/jpeg_decode.h"
+#include "platform/picture/picture_file.h"
 
 namespace tv {
 namespace {
@@ -58,50 +57,23 @@ const std::uint8_t* fullPixels(Image& image) {
   return image.pixels.get();
 }
 
-// The player's words for a file that could not be read.
-std::string fileReason(const WholeFile& file) {
-  switch (file.problem) {
-    case FileProblem::Missing:
-      return "the file does not exist.";
-    case FileProblem::Folder:
-      return "it is a folder, not a picture file.";
-    case FileProblem::NotRegular:
-      return "it is not a regular file.";
-    case FileProblem::Empty:
-      return "the file is empty.";
-    case FileProblem::TooLarge:
-      // A file whose size the system does not report is only known to be past the limit.
-      if (file.sizeOnDisk <= MaxPictureFileBytes)
-        return "the file is too large (the limit is " + std::to_string(MaxPictureFileBytes >> 20) + " MB).";
-      return "the file is too large (" + std::to_string(file.sizeOnDisk >> 20) + " MB; the limit is " +
-             std::to_string(MaxPictureFileBytes >> 20) + " MB).";
-    case FileProblem::NoMemory:
-      return "there is not enough memory to read the file.";
-    default:
-      return std::string("the file cannot be read (") + std::strerror(file.error) + ").";
-  }
-}
-
 }  // namespace
 
 Handle decodeImage(const std::string& path, NextSize nextSize) {
-  WholeFile file = readWholeFile(path, MaxPictureFileBytes);
-  if (file.problem != FileProblem::None) {
-    facility.lastError = fileReason(file);
+  DecodedFile decoded;
+  if (!takeDecodedAhead(path, nextSize, decoded)) decoded = decodeFile(path, nextSize);
+  if (!decoded.decoded) {
+    facility.lastError = decoded.error;
     return 0;
   }
-  RgbPicture picture;
-  ShrinkChoice shrink;
-  if (nextSize != nullptr) shrink = nextSize;
-  if (!decodeJpeg(file.bytes.get(), file.size, picture, facility.lastError, memoryAvailable(), shrink))
-    return 0;
+  RgbPicture& picture = decoded.picture;
   try {
     Image image{picture.fullWidth, picture.fullHeight, nullptr, {}, {}};
     if (picture.width == picture.fullWidth && picture.height == picture.fullHeight) {
       image.pixels = std::move(picture.pixels);
     } else {
       image.shrink = std::move(picture);
-      image.file = std::move(file);
+      image.file = std::move(decoded.file);
     }
     facility.images.emplace(facility.nextHandle, std::move(image));
   } catch (const std::bad_alloc&) {
@@ -111,6 +83,8 @@ Handle decodeImage(const std::string& path, NextSize nextSize) {
   facility.lastError.clear();
   return facility.nextHandle++;
 }
+
+void prepareImage(const std::string& path, NextSize nextSize) { decodeAhead(path, nextSize); }
 
 std::string lastImageError() { return facility.lastError; }
 
@@ -157,6 +131,9 @@ const std::uint8_t* imagePixels(Handle image, std::int64_t& width, std::int64_t&
   return fullPixels(*found);
 }
 
-void stopImages() { facility.images.clear(); }
+void stopImages() {
+  dropDecodeAhead();
+  facility.images.clear();
+}
 
 }  // namespace tv

@@ -2,6 +2,7 @@
 // a jump back to the decoder, and the guard around each libjpeg call. Used only by
 // src/platform/picture/jpeg_*.cpp.
 #pragma once
+#include <atomic>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
@@ -32,12 +33,14 @@ enum class Failure {
   UnsupportedColour,
   Unsupported,
   TooManyScans,
-  NeedsMoreMemory
+  NeedsMoreMemory,
+  Stopped
 };
 
 // libjpeg's progress monitor, which it calls at least once per scan while it reads a file of many
-// scans. Each scan costs time in proportion to the blocks it covers, so both the number of scans
-// and the blocks they cover together are bounded; past either the decode ends through the error exit.
+// scans and once per row it puts out; it also ends a decode that its caller no longer wants. Each scan costs
+// time in proportion to the blocks it covers, so both the number of scans and the blocks they cover together
+// are bounded; past either the decode ends through the error exit.
 enum class ScanExcess { None, Count, Passes };
 
 struct ScanLimit {
@@ -46,6 +49,8 @@ struct ScanLimit {
   std::int64_t blocksRead = 0;
   std::int64_t blockLimit = 0;  // MaxScanPasses times the blocks of all components
   ScanExcess excess = ScanExcess::None;
+  const std::atomic<bool>* stop = nullptr;
+  bool stopped = false;
 };
 
 // One decoder run. It lives in the caller's frame, so everything written here between setjmp and a

@@ -17,6 +17,7 @@
 #include "platform/sdl/shared.h"
 #include "platform/test_hooks.h"
 #include "platform/window.h"
+#include "platform/x11/gl_rasteriser.h"
 #include "platform/x11/window_manager.h"
 
 namespace tv {
@@ -24,6 +25,7 @@ namespace {
 
 struct GameWindowState {
   bool videoStarted = false;
+  bool drawsInSoftware = false;
   SDL_Window* window = nullptr;
   Handle handle = 0;
   std::uint32_t windowId = 0;
@@ -123,6 +125,8 @@ std::uint32_t gameWindowId() { return state.window ? state.windowId : 0; }
 
 bool videoStarted() { return state.videoStarted; }
 
+bool drawsInSoftware() { return state.drawsInSoftware; }
+
 void endBusyPointer() {
   if (!state.busyPointer) return;
   SDL_SetCursor(SDL_GetDefaultCursor());
@@ -181,6 +185,11 @@ bool startGraphics() {
     return false;
   }
   SDL_StopTextInput();
+  // Making an OpenGL renderer only to learn that Mesa rasterises it in software, and dropping it for
+  // SDL's software renderer, cost more than anything else between the difficulty click and the
+  // board; Mesa answers the question without one. A render driver set by hint is used as it is.
+  state.drawsInSoftware = !sdl::headlessVideo() && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) &&
+                          glRasteriser() == GlRasteriser::Software;
   state.videoStarted = true;
   return true;
 }
@@ -219,7 +228,8 @@ bool sdlMakeWindow(Handle handle, std::int64_t width, std::int64_t height, const
   const bool centred = (style & CentreOnScreen) != 0;
   // The accelerated renderer needs an OpenGL window; made without it, SDL would later remake the
   // window behind our back and lose its frame hints and place.
-  Uint32 flags = SDL_WINDOW_HIDDEN | (sdl::headlessVideo() ? 0 : SDL_WINDOW_OPENGL);
+  const bool openGl = !sdl::headlessVideo() && !state.drawsInSoftware;
+  Uint32 flags = SDL_WINDOW_HIDDEN | (openGl ? SDL_WINDOW_OPENGL : 0);
   const int x = centred ? screen.x + (screen.w - std::min(screen.w, state.deviceW)) / 2
                         : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
   const int y = centred ? screen.y + (screen.h - std::min(screen.h, state.deviceH)) / 2

@@ -20,6 +20,7 @@
 #include "platform/sdl/pixels.h"
 #include "platform/sdl/shared.h"
 #include "platform/test_hooks.h"
+#include "platform/x11/gl_rasteriser.h"
 
 namespace tv {
 namespace {
@@ -80,19 +81,21 @@ bool rasterisesInSoftware(SDL_Renderer* renderer) {
   using GetString = const unsigned char* (*)(unsigned);
   auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
   const unsigned char* name = getString ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
-  if (!name) return false;
-  const char* text = reinterpret_cast<const char*>(name);
-  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
-    if (std::strstr(text, software)) return true;
-  }
-  return false;
+  return namesSoftwareRasteriser(reinterpret_cast<const char*>(name));
+}
+
+// SDL's software renderer, drawing into the window's own image for the X server. SDL would back
+// that image with an OpenGL texture too, unless told not to.
+SDL_Renderer* softwareRenderer(SDL_Window* window) {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
 }
 
 // When OpenGL itself rasterises in software, the composed frame is shown for a fraction of the
 // cost through the window's shared-memory image for the X server, which SDL's software renderer
 // draws into, where OpenGL would upload the frame as a texture and draw it as a textured quad,
-// fragment by fragment. SDL would back the window's image with an OpenGL texture too, unless told
-// not to.
+// fragment by fragment. Mostly known before the window is made (drawsInSoftware); this catches
+// the OpenGL that Mesa's query could not tell about.
 SDL_Renderer* softwareInstead(SDL_Renderer* renderer, SDL_Window* window) {
   SDL_RendererInfo info;
   if (!rasterisesInSoftware(renderer) || SDL_GetRendererInfo(renderer, &info) != 0 ||
@@ -100,8 +103,7 @@ SDL_Renderer* softwareInstead(SDL_Renderer* renderer, SDL_Window* window) {
     return renderer;
   }
   SDL_DestroyRenderer(renderer);
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_Renderer* software = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  SDL_Renderer* software = softwareRenderer(window);
   return software ? software : makeRenderer(window);
 }
 
@@ -257,7 +259,8 @@ bool attachScreen(Handle window, std::int64_t x, std::int64_t y, std::int64_t wi
       y > sdl::MaxSide) {
     return false;
   }
-  SDL_Renderer* renderer = makeRenderer(sdl::gameWindow());
+  SDL_Renderer* renderer = sdl::drawsInSoftware() ? softwareRenderer(sdl::gameWindow()) : nullptr;
+  if (!renderer) renderer = makeRenderer(sdl::gameWindow());
   if (!renderer) return false;
   renderer = softwareInstead(renderer, sdl::gameWindow());
   if (!renderer) return false;

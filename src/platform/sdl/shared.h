@@ -28,6 +28,11 @@ std::uint32_t gameWindowId();
 // True once startGraphics has started SDL's video.
 bool videoStarted();
 
+// True when the game window's frames are to be drawn by SDL's software renderer from the start,
+// as startGraphics found OpenGL on this display rasterising in software; the window is then made
+// without OpenGL.
+bool drawsInSoftware();
+
 // True when (x, y), in device pixels, lies in the game window's client area.
 bool insideClient(int x, int y);
 

@@ -1,0 +1,116 @@
+// Reading and decoding one picture file, now or ahead of time.
+#include "platform/picture/picture_file.h"
+
+#include <cstring>
+#include <memory>
+#include <system_error>
+#include <thread>
+
+#include "platform/core/memory_available.h"
+#include "platform/test_hooks.h"
+
+namespace tv {
+namespace {
+
+// The player's words for a file that could not be read.
+std::string fileReason(const WholeFile& file) {
+  switch (file.problem) {
+    case FileProblem::Missing:
+      return "the file does not exist.";
+    case FileProblem::Folder:
+      return "it is a folder, not a picture file.";
+    case FileProblem::NotRegular:
+      return "it is not a regular file.";
+    case FileProblem::Empty:
+      return "the file is empty.";
+    case FileProblem::TooLarge:
+      // A file whose size the system does not report is only known to be past the limit.
+      if (file.sizeOnDisk <= MaxPictureFileBytes)
+        return "the file is too large (the limit is " + std::to_string(MaxPictureFileBytes >> 20) + " MB).";
+      return "the file is too large (" + std::to_string(file.sizeOnDisk >> 20) + " MB; the limit is " +
+             std::to_string(MaxPictureFileBytes >> 20) + " MB).";
+    case FileProblem::NoMemory:
+      return "there is not enough memory to read the file.";
+    default:
+      return std::string("the file cannot be read (") + std::strerror(file.error) + ").";
+  }
+}
+
+// One decode ahead: what it was asked for, its thread, and what it made, which only that thread
+// writes until it has been joined.
+struct Ahead {
+  std::string path;
+  NextSize nextSize = nullptr;
+  std::atomic<bool> stop{false};
+  std::thread worker;
+  DecodedFile made;
+};
+std::unique_ptr<Ahead> ahead;
+std::int64_t takenFromAhead = 0;
+
+}  // namespace
+
+DecodedFile decodeFile(const std::string& path, NextSize nextSize, const std::atomic<bool>* stop) {
+  DecodedFile decoded;
+  decoded.file = readWholeFile(path, MaxPictureFileBytes);
+  decoded.identity = decoded.file.identity;
+  if (decoded.file.problem != FileProblem::None) {
+    decoded.error = fileReason(decoded.file);
+    return decoded;
+  }
+  ShrinkChoice shrink;
+  if (nextSize != nullptr) shrink = nextSize;
+  decoded.decoded = decodeJpeg(decoded.file.bytes.get(), decoded.file.size, decoded.picture, decoded.error,
+                               memoryAvailable(), shrink, stop);
+  // The file is needed again only to decode the full picture for which a shrink stands in.
+  const RgbPicture& picture = decoded.picture;
+  if (!decoded.decoded || (picture.width == picture.fullWidth && picture.height == picture.fullHeight))
+    decoded.file = {};
+  return decoded;
+}
+
+void decodeAhead(const std::string& path, NextSize nextSize) {
+  dropDecodeAhead();
+  auto next = std::make_unique<Ahead>();
+  next->path = path;
+  next->nextSize = nextSize;
+  try {
+    Ahead* job = next.get();
+    next->worker = std::thread([job] { job->made = decodeFile(job->path, job->nextSize, &job->stop); });
+  } catch (const std::system_error&) {
+    return;  // no thread to be had: the picture is decoded when it is asked for
+  }
+  ahead = std::move(next);
+}
+
+bool takeDecodedAhead(const std::string& path, NextSize nextSize, DecodedFile& decoded) {
+  if (!ahead) return false;
+  if (ahead->path != path || ahead->nextSize != nextSize) {
+    dropDecodeAhead();
+    return false;
+  }
+  if (ahead->worker.joinable()) ahead->worker.join();
+  DecodedFile made = std::move(ahead->made);
+  ahead.reset();
+  // A file replaced or rewritten since it was read is decoded again as it is now; so is one that
+  // failed, whose failure may have been the memory free at that moment.
+  if (!made.decoded || !fileStillIs(path, made.identity)) return false;
+  decoded = std::move(made);
+  ++takenFromAhead;
+  return true;
+}
+
+void dropDecodeAhead() {
+  if (!ahead) return;
+  ahead->stop.store(true, std::memory_order_relaxed);
+  if (ahead->worker.joinable()) ahead->worker.join();
+  ahead.reset();
+}
+
+void finishImageAhead() {
+  if (ahead && ahead->worker.joinable()) ahead->worker.join();
+}
+
+std::int64_t imagesTakenFromAhead() { return takenFromAhead; }
+
+}  // namespace tv

@@ -1,0 +1,36 @@
+// Reading and decoding one picture file: on the caller's thread, or ahead of time on a thread of
+// its own while the player is still choosing. Used by the image facility (jpeg_image.cpp).
+#pragma once
+#include <atomic>
+#include <string>
+
+#include "platform/core/whole_file.h"
+#include "platform/image.h"
+#include "platform/picture/jpeg_decode.h"
+
+namespace tv {
+
+struct DecodedFile {
+  WholeFile file;  // its bytes, kept while only a shrink of the picture is held
+  FileIdentity identity;
+  RgbPicture picture;
+  bool decoded = false;
+  std::string error;  // why not, in words for the player
+};
+
+// Reads and decodes the file at path as decodeImage does; once stop (when given) is set, it ends
+// soon after, undecoded.
+DecodedFile decodeFile(const std::string& path, NextSize nextSize, const std::atomic<bool>* stop = nullptr);
+
+// Starts decodeFile(path, nextSize) on a thread of its own, in place of any decode ahead before.
+void decodeAhead(const std::string& path, NextSize nextSize);
+
+// Waits for the decode ahead of path with nextSize and hands over what it made, when it decoded
+// the picture and path still names the same unchanged file; false otherwise (any decode ahead is
+// dropped all the same), and the caller decodes the file as it is now.
+bool takeDecodedAhead(const std::string& path, NextSize nextSize, DecodedFile& decoded);
+
+// Stops any decode ahead and drops what it made.
+void dropDecodeAhead();
+
+}  // namespace tv
