@@ -26,9 +26,10 @@ import re
 import time
 
 import pytest
+from PIL import Image, ImageStat
 
 from board_view import make_picture
-from checks import log
+from checks import check, log
 from fault_helpers import (copy_turned_by_exif, escape_ends_with_zero, expect_refusal, picture_for,
                            put_letters_on_keys, to_board, wait_message_dialog, write_jpeg_claiming,
                            write_large_jpeg, write_scan_bomb)
@@ -83,6 +84,29 @@ def test_picture_spoiled_after_the_file_dialog_is_refused_with_a_message(make_de
     desk.game.choose_difficulty(4)
     err = expect_refusal(desk, picture, reason)
     log(f"  stderr: {err.strip()}")
+
+
+def test_picture_replaced_after_the_file_dialog_gives_the_board_of_the_new_one(make_desktop):
+    """The game starts decoding the chosen picture while the difficulty dialog is up; a file put in
+    its place meanwhile is the one on disk when the board is built, and so the one played."""
+    desk = make_desktop("replaced-after-choice")
+    picture = desk.path("pictures", "chosen then replaced.jpg")
+    os.makedirs(os.path.dirname(picture), exist_ok=True)
+    Image.new("RGB", (1600, 1200), (200, 40, 40)).save(picture, quality=90)
+    desk.game.start()
+    desk.game.choose_file(picture)
+    desk.game.difficulty_dialog()
+    replacement = desk.path("pictures", "replacement.jpg")
+    Image.new("RGB", (1600, 1200), (40, 40, 200)).save(replacement, quality=90)
+    os.replace(replacement, picture)
+    desk.game.choose_difficulty(4)
+    game = desk.game.window()
+    desk.input.park_pointer()
+    shot = desk.windows.wait_drawn(game.wid, "the dealt board")
+    red, _, blue = ImageStat.Stat(shot.crop((100, 100, 900, 700))).mean
+    check(blue > 150 and red < 80, f"the board is not of the replacement (mean red {red:.0f}, "
+                                   f"blue {blue:.0f})")
+    escape_ends_with_zero(desk, game)
 
 
 def long_path(desk):

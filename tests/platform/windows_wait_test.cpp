@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "platform/system.h"
 #include "platform/test_hooks.h"
 #include "platform/window.h"
+#include "platform/x11/gl_rasteriser.h"
 #include "private_display.h"
 
 // After everything else: Xlib's macros (None, Bool, Status) would clash with their names.
@@ -291,6 +293,51 @@ TEST_F(EventWaitTest, TheShrunkGameWindowsPointerMapsBackToTheScreen) {
   stopPointer();
   stopScreen();
   stopGraphics();
+}
+
+// Work for a quiet moment runs on this thread when the wait has nothing to do, one job a fetch, in
+// the order given, and never inside the call that hands it over.
+TEST_F(EventWaitTest, IdleJobsRunOneAFetchInTheirOrder) {
+  static std::vector<int> ran;
+  ran.clear();
+  runWhenIdle([] { ran.push_back(1); });
+  runWhenIdle([] { ran.push_back(2); });
+  EXPECT_TRUE(ran.empty());
+  std::vector<std::size_t> runAfterEachFetch;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (ran.size() < 2 && std::chrono::steady_clock::now() < deadline) {
+    nextEvent(kWaitMs);
+    runAfterEachFetch.push_back(ran.size());
+  }
+  EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+  EXPECT_NE(std::find(runAfterEachFetch.begin(), runAfterEachFetch.end(), 1u), runAfterEachFetch.end());
+}
+
+// On Mesa's software OpenGL (Xvfb's), the game window is made without OpenGL and drawn by SDL's
+// software renderer from the start; a render driver set by hint is still used as it is.
+TEST_F(EventWaitTest, OnSoftwareOpenGlTheGameWindowIsDrawnInSoftwareFromTheStart) {
+  useVideoDriver("x11");
+  EXPECT_EQ(glRasteriser(), GlRasteriser::Software);
+  struct Case {
+    const char* hint;
+    bool openGlWindow;
+    const char* renderer;
+  } cases[] = {{nullptr, false, "software"}, {"opengl", true, "opengl"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.renderer);
+    if (c.hint) SDL_SetHint(SDL_HINT_RENDER_DRIVER, c.hint);
+    ASSERT_TRUE(startGraphics());
+    const Handle game = makeWindow(0, 0, 1024, 768, "Renderer game", CloseBox | CentreOnScreen);
+    ASSERT_NE(game, 0);
+    ASSERT_TRUE(attachScreen(game, 0, 0, 1024, 768));
+    EXPECT_EQ((SDL_GetWindowFlags(sdl::gameWindow()) & SDL_WINDOW_OPENGL) != 0, c.openGlWindow);
+    SDL_RendererInfo info;
+    ASSERT_EQ(SDL_GetRendererInfo(sdl::screenRenderer(), &info), 0);
+    EXPECT_STREQ(info.name, c.renderer);
+    stopScreen();
+    stopGraphics();
+    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+  }
 }
 
 }  // namespace
