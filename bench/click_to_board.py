@@ -8,7 +8,8 @@ taken from the click's arrival at the X server to the first frame of the board t
 made after the click is watched with the X DAMAGE extension, and the board is the first drawing in
 the game window that is not a single colour. The floor, from a fresh session of the same kind: the
 bare SDL program tilvara_bare_present, from its window request (it prints the time) to its first
-frame drawn in its window.
+frame drawn in its window, with the OpenGL renderer a plain SDL program makes and with SDL's software
+renderer (the ratio is to the latter, the quicker where OpenGL rasterises in software).
 
     /usr/bin/python3 bench/click_to_board.py [--runs 3] [--difficulty 6] [PICTURE ...]
 
@@ -125,11 +126,12 @@ def measure_game(picture, difficulty):
         return board - clicked
 
 
-def measure_floor(binary):
+def measure_floor(binary, software):
     with Desktop("click-board-floor") as desk:
         watch = FirstFrame(desk.session.display)
         try:
-            proc = desk.session.start([binary, "--say-when"], stdout="floor.out", stderr="floor.err")
+            command = [binary, "--say-when"] + (["--software"] if software else [])
+            proc = desk.session.start(command, stdout="floor.out", stderr="floor.err")
             shown = watch.wait(lambda data: True, time.monotonic() + GIVE_UP)
         finally:
             watch.close()
@@ -168,10 +170,12 @@ def main():
     parser.add_argument("pictures", nargs="*")
     args = parser.parse_args()
     floor_binary = os.path.join(build_dir(), "bench", "tilvara_bare_present")
-    floors = [measure_floor(floor_binary) for _ in range(args.runs)]
-    floor = statistics.median(floors)
-    print(f"floor (bare SDL program, window request to first frame): "
-          f"{', '.join(f'{f * 1000:.0f}' for f in floors)} ms, median {floor * 1000:.0f} ms")
+    for software in (False, True):
+        floors = [measure_floor(floor_binary, software) for _ in range(args.runs)]
+        floor = statistics.median(floors)
+        print(f"floor: a bare SDL program's window request to its first frame, "
+              f"{'software renderer, window without OpenGL' if software else 'OpenGL renderer'}: "
+              f"{', '.join(f'{f * 1000:.0f}' for f in floors)} ms, median {floor * 1000:.0f} ms")
     print(f"{'picture':40} {'click to board (ms)':>30} {'median':>7} {'÷ floor':>8}")
     for picture in pictures(args):
         waits = [measure_game(picture, args.difficulty) for _ in range(args.runs)]

@@ -36,9 +36,15 @@ SDL_Renderer* makeRenderer(SDL_Window* window) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // With --say-when, the moment the window is asked for (on the monotonic clock, in seconds), for
-  // bench/click_to_board.py.
-  const bool sayWhen = argc > 1 && std::strcmp(argv[1], "--say-when") == 0;
+  // For bench/click_to_board.py: --say-when prints the moment the window is asked for (on the
+  // monotonic clock, in seconds); --software draws with SDL's software renderer in a window made
+  // without OpenGL, the quickest way SDL has to a first frame where OpenGL rasterises in software.
+  bool sayWhen = false;
+  bool software = false;
+  for (int i = 1; i < argc; ++i) {
+    sayWhen = sayWhen || std::strcmp(argv[i], "--say-when") == 0;
+    software = software || std::strcmp(argv[i], "--software") == 0;
+  }
   std::signal(SIGTERM, askStop);
   std::signal(SIGINT, askStop);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -54,8 +60,11 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
   SDL_Window* window = SDL_CreateWindow("Bare present", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Width,
-                                        Height, SDL_WINDOW_OPENGL);
-  SDL_Renderer* renderer = window ? makeRenderer(window) : nullptr;
+                                        Height, software ? 0 : SDL_WINDOW_OPENGL);
+  if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_Renderer* renderer = !window    ? nullptr
+                           : software ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE)
+                                      : makeRenderer(window);
   SDL_Texture* target = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                                      SDL_TEXTUREACCESS_TARGET, Width, Height)
                                  : nullptr;

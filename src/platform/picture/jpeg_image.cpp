@@ -1,4 +1,4 @@
-// Images: reading a picture file, decoding it (jpeg_decode.cpp) and averaging rescales
+// Images: pictures read and decoded now or ahead of time (picture_file.cpp), and averaging rescales
 // (image_rescale.cpp). Every image lives in one file-local table under its handle.
 #include <memory>
 #include <new>
