@@ -11,7 +11,9 @@ bare SDL program tilvara_bare_present, from its window request (it prints the ti
 frame drawn in its window, with the OpenGL renderer a plain SDL program makes and with SDL's software
 renderer (the ratio is to the latter, the quicker where OpenGL rasterises in software).
 
-    /usr/bin/python3 bench/click_to_board.py [--runs 3] [--difficulty 6] [PICTURE ...]
+    /usr/bin/python3 bench/click_to_board.py [--runs 3] [--difficulty 6] [--no-floor] [PICTURE ...]
+
+Beside each wait: the game's peak resident memory (VmHWM) when the board is shown.
 
 Without pictures: every photograph in ~/.cache/tilvara-photos (tools/fetch_photos.sh) and the
 generated 24-megapixel picture (made once into ~/.cache/tilvara-bench).
@@ -123,7 +125,16 @@ def measure_game(picture, difficulty):
         finally:
             watch.close()
         desk.game.require_alive("the board")
-        return board - clicked
+        return board - clicked, peak_memory_mb(desk.game.proc.pid)
+
+
+def peak_memory_mb(pid):
+    """The process's peak resident memory so far (VmHWM), in MB."""
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024
+    return float("nan")
 
 
 def measure_floor(binary, software):
@@ -167,22 +178,25 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--difficulty", type=int, default=6)
+    parser.add_argument("--no-floor", action="store_true", help="measure the game alone")
     parser.add_argument("pictures", nargs="*")
     args = parser.parse_args()
     floor_binary = os.path.join(build_dir(), "bench", "tilvara_bare_present")
-    for software in (False, True):
+    floor = float("nan")
+    for software in () if args.no_floor else (False, True):
         floors = [measure_floor(floor_binary, software) for _ in range(args.runs)]
         floor = statistics.median(floors)
         print(f"floor: a bare SDL program's window request to its first frame, "
               f"{'software renderer, window without OpenGL' if software else 'OpenGL renderer'}: "
               f"{', '.join(f'{f * 1000:.0f}' for f in floors)} ms, median {floor * 1000:.0f} ms")
-    print(f"{'picture':40} {'click to board (ms)':>30} {'median':>7} {'÷ floor':>8}")
+    print(f"{'picture':40} {'click to board (ms)':>24} {'median':>7} {'÷ floor':>8} {'peak MB':>8}")
     for picture in pictures(args):
-        waits = [measure_game(picture, args.difficulty) for _ in range(args.runs)]
+        runs = [measure_game(picture, args.difficulty) for _ in range(args.runs)]
+        waits = [wait for wait, _ in runs]
         mid = statistics.median(waits)
         print(f"{os.path.basename(picture)[:40]:40} "
-              f"{', '.join(f'{w * 1000:.0f}' for w in waits):>30} {mid * 1000:7.0f} "
-              f"{mid / floor:8.2f}", flush=True)
+              f"{', '.join(f'{w * 1000:.0f}' for w in waits):>24} {mid * 1000:7.0f} "
+              f"{mid / floor:8.2f} {max(peak for _, peak in runs):8.1f}", flush=True)
 
 
 if __name__ == "__main__":
