@@ -46,8 +46,8 @@ GIVE_UP = 30.0       # no board comes this late
 
 
 class FirstFrame:
-    """Watches the windows made on one display from now on, and tells when the first of them
-    shows a frame that passes a test of its content."""
+    """Watches the top-level windows of one display, those there now and those made from now on,
+    and tells when the first of them shows a frame that passes a test of its content."""
 
     def __init__(self, name):
         self.d = display.Display(name)
@@ -56,7 +56,14 @@ class FirstFrame:
         self.root.change_attributes(event_mask=X.SubstructureNotifyMask)
         self.d.damage_query_version()
         self.watched = {}
+        # A window may be made ahead and shown later: those already there are watched too.
+        for win in self.root.query_tree().children:
+            self.watch(win.id)
         self.d.sync()
+
+    def watch(self, wid):
+        win = self.d.create_resource_object("window", wid)
+        self.watched[wid] = (win, win.damage_create(damage.DamageReportRawRectangles))
 
     def close(self):
         self.d.close()
@@ -83,8 +90,7 @@ class FirstFrame:
             ev = self.d.next_event()
             at = time.monotonic()
             if ev.type == X.CreateNotify and ev.parent == self.root and not ev.override:
-                win = self.d.create_resource_object("window", ev.window.id)
-                self.watched[ev.window.id] = (win, win.damage_create(damage.DamageReportRawRectangles))
+                self.watch(ev.window.id)
                 self.d.flush()
             elif ev.__class__.__name__ == "DamageNotify" and ev.drawable.id in self.watched:
                 win = self.watched[ev.drawable.id][0]

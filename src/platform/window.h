@@ -21,6 +21,13 @@ enum WindowStyle : std::int64_t {
 Handle makeWindow(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
                   const std::string& title, std::int64_t style);
 
+// Makes ahead of time, hidden, the game window that makeWindow with the same arguments will make
+// next (graphics started and no game window yet), with its screen over the whole client area as
+// attachScreen makes it. makeWindow with those arguments then only shows it, and attachScreen finds
+// the screen made; a makeWindow with other arguments disposes of it first. Nothing shows until then.
+void prepareWindow(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
+                   const std::string& title, std::int64_t style);
+
 // Destroys the window and its controls and removes its waiting events; unknown handles are ignored.
 void disposeWindow(Handle window);
 

@@ -22,6 +22,12 @@
 namespace tv {
 namespace {
 
+constexpr std::int64_t GameWindowStyle = CloseBox | CentreOnScreen;
+
+void makeGameWindowAhead() {
+  if (startGraphics()) prepareWindow(0, 0, ScreenWidth, ScreenHeight, GameTitle, GameWindowStyle);
+}
+
 void loadSounds() {
   game.clickSound = loadWave("SOUNDS/click.wav");
   game.snapSound = loadWave("SOUNDS/snap.wav");
@@ -49,17 +55,18 @@ void setUpGame() {
   const std::string path = askOpenFile("Choose a JPG", "", "JPG|*.jpg", 0);
   if (path.empty()) shutDown();
   // The player's time on the difficulty dialog is used: the picture decodes on a second thread, and
-  // the graphics and sound start whenever the dialog waits. Their failures are still told after the
-  // choice, below, where each start is asked for again.
+  // the graphics, the game window (hidden until it is asked for below) and the sound start whenever
+  // the dialog waits. Their failures are still told after the choice, where each is asked for again.
   prepareBoard(path);
   runWhenIdle([] { startGraphics(); });
+  runWhenIdle(makeGameWindowAhead);
   runWhenIdle([] { startAudio(); });
   runDifficultyDialog();
 
   // Without a window and its screen there is nothing to draw the board on, so the game stops here
   // and says why instead of running blind.
   if (!startGraphics()) failAndShutDown("the accelerated graphics could not be started.");
-  game.mainWindow = makeWindow(0, 0, ScreenWidth, ScreenHeight, GameTitle, CloseBox | CentreOnScreen);
+  game.mainWindow = makeWindow(0, 0, ScreenWidth, ScreenHeight, GameTitle, GameWindowStyle);
   if (game.mainWindow == 0) failAndShutDown("the game window could not be opened.");
   if (!attachScreen(game.mainWindow, 0, 0, ScreenWidth, ScreenHeight))
     failAndShutDown("the game window's accelerated screen could not be made.");

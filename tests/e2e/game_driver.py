@@ -147,9 +147,17 @@ class Game:
         self.windows.wait_drawn(dialog.wid, "the difficulty dialog")
         return dialog
 
-    def choose_difficulty(self, difficulty, autosnap=True):
-        """Presses a difficulty button, unchecking AutoSnap first when asked."""
+    def wait_window_made_ahead(self):
+        """Waits, as a player who takes their time over the difficulty dialog, until the game has
+        made its window ahead (hidden until the choice)."""
+        wait_until(lambda: self.windows.x.unmapped_named(GAME_TITLE), "the game window made ahead")
+
+    def choose_difficulty(self, difficulty, autosnap=True, take_time=False):
+        """Presses a difficulty button, unchecking AutoSnap first when asked; with take_time, only
+        once the game has used the wait to make its window."""
         dialog = self.difficulty_dialog()
+        if take_time:
+            self.wait_window_made_ahead()
         if not autosnap:
             before = self.windows.shot(dialog.wid)
             self.input.click_in(dialog.wid, *rect_centre(CHECKBOX_RECT))

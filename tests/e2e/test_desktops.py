@@ -1,4 +1,5 @@
-"""The game under the window managers that Linux desktops ship: the frames of its windows, the
+"""The game under the window managers that Linux desktops ship: the frames of its windows (shown
+at once, or made ahead while the player takes their time over the difficulty dialog), the
 ways out of it, and a whole game to "Yay" with the completion dialog on top and holding the
 keyboard.
 
@@ -26,6 +27,9 @@ YAY_BY = {"openbox": "click", "xfwm4": "Return", "metacity": "click", "mutter": 
 
 
 by_wm = pytest.mark.parametrize("wm", list(WINDOW_MANAGERS))
+# The player who answers the difficulty dialog at once, and the one who takes their time, while
+# which the game makes its window ahead, hidden, and only shows it at the choice.
+by_pace = pytest.mark.parametrize("take_time", [False, True], ids=["quick", "takes-time"])
 
 
 def check_dialog_on_top_and_active(desk, game, dialog):
@@ -47,14 +51,15 @@ def check_dialog_on_top_and_active(desk, game, dialog):
 
 
 @by_wm
-def test_window_frames(make_desktop, wm):
+@by_pace
+def test_window_frames(make_desktop, wm, take_time):
     """The difficulty dialog and the game window: their size, centring and boxes."""
     desk = make_desktop(f"desktop-{wm}-frames", wm=wm)
     desk.game.start()
     desk.game.choose_file(make_any_picture(desk))
     dialog = desk.game.difficulty_dialog()
     check_frame(desk, dialog.wid, 160, 310, close_box=True, what="difficulty dialog")
-    desk.game.choose_difficulty(2)
+    desk.game.choose_difficulty(2, take_time=take_time)
     game = desk.game.window()
     check_frame(desk, game.wid, GAME_W, GAME_H, close_box=True, what="game window")
 
@@ -68,7 +73,7 @@ def test_a_whole_game_to_yay(make_desktop, wm):
     geom, fitted = make_picture(path, (1024, 683), 2)
     desk.game.start()
     desk.game.choose_file(path)
-    desk.game.choose_difficulty(2)
+    desk.game.choose_difficulty(2, take_time=True)
     game = desk.game.window()
 
     view = BoardView(geom, fitted)
@@ -98,9 +103,10 @@ def test_the_close_box_ends_the_game(make_desktop, wm):
 
 
 @by_wm
-def test_escape_ends_the_game(make_desktop, wm):
+@by_pace
+def test_escape_ends_the_game(make_desktop, wm, take_time):
     desk = make_desktop(f"desktop-{wm}-escape", wm=wm)
-    game = start_to_game_window(desk, difficulty=2)
+    game = start_to_game_window(desk, difficulty=2, take_time=take_time)
     desk.windows.wait_drawn(game.wid, "the game window")
     # The player presses Escape on the window that just opened, without clicking it first.
     wait_until(lambda: desk.windows.active() == game.wid,

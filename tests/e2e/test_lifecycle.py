@@ -113,11 +113,11 @@ def test_difficulty_dialog_layout_frame_focus_and_close(make_desktop):
         "the game window appeared after closing the dialog")
 
 
-def start_to_game_window(desk, difficulty=5):
+def start_to_game_window(desk, difficulty=5, take_time=False):
     picture = make_any_picture(desk)
     desk.game.start()
     desk.game.choose_file(picture)
-    desk.game.choose_difficulty(difficulty)
+    desk.game.choose_difficulty(difficulty, take_time=take_time)
     return desk.game.window()
 
 

@@ -113,6 +113,17 @@ class XDisplay:
                 pending.append(child)
         return None
 
+    def unmapped_named(self, title):
+        """A top-level window of exactly this title that is made but not shown, or None."""
+        for child in self.root.query_tree().children:
+            try:
+                unmapped = child.get_attributes().map_state == X.IsUnmapped
+            except error.XError:
+                continue
+            if unmapped and self.title(child.id) == title:
+                return child.id
+        return None
+
     # One window's state.
 
     def is_viewable(self, wid):

@@ -127,6 +127,11 @@ std::string askOpenFile(const std::string& title, const std::string& defaultPath
   return state().fileChoice;
 }
 
+void prepareWindow(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
+                   const std::string& title, std::int64_t style) {
+  record("prepareWindow", {x, y, width, height, style}, title);
+}
+
 Handle makeWindow(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
                   const std::string& title, std::int64_t style) {
   record("makeWindow", {x, y, width, height, style}, title);

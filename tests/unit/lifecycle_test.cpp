@@ -123,19 +123,24 @@ class LifecycleWithIdleDialogTest : public LifecycleTest {
   void SetUp() override {
     LifecycleTest::SetUp();
     fake::state().messages.clear();
-    sendEvent(fake::IdleMoment);
-    sendEvent(fake::IdleMoment);
+    for (int job = 0; job < 3; ++job) sendEvent(fake::IdleMoment);
     sendEvent(ControlEvent, fake::FirstWindow, 4);
   }
 };
 
-TEST_F(LifecycleWithIdleDialogTest, GraphicsAndSoundStartWhileTheDialogWaits) {
+TEST_F(LifecycleWithIdleDialogTest, GraphicsTheGameWindowAndSoundStartWhileTheDialogWaits) {
   setUpGame();
-  EXPECT_EQ(
-      opsAmong({"prepareImage", "startGraphics", "startAudio", "makeWindow", "disposeWindow", "attachScreen",
-                "decodeImage"}),
-      (std::vector<std::string>{"prepareImage", "makeWindow", "startGraphics", "startAudio", "disposeWindow",
-                                "startGraphics", "makeWindow", "attachScreen", "startAudio", "decodeImage"}));
+  EXPECT_EQ(opsAmong({"prepareImage", "startGraphics", "prepareWindow", "startAudio", "makeWindow",
+                      "disposeWindow", "attachScreen", "decodeImage"}),
+            (std::vector<std::string>{"prepareImage", "makeWindow", "startGraphics", "startGraphics",
+                                      "prepareWindow", "startAudio", "disposeWindow", "startGraphics",
+                                      "makeWindow", "attachScreen", "startAudio", "decodeImage"}));
+  // The window made ahead is the one asked for after the choice.
+  const fake::Call prepared = fake::callsOf("prepareWindow")[0];
+  const fake::Call made = fake::callsOf("makeWindow")[1];
+  EXPECT_EQ(prepared.text, made.text);
+  EXPECT_EQ(prepared.args, (std::vector<std::int64_t>{0, 0, 1024, 768, CloseBox | CentreOnScreen}));
+  EXPECT_EQ(made.args, prepared.args);
   EXPECT_EQ(game.tiles.size(), 20u);
   EXPECT_EQ(fake::callsOf("loadWave").size(), 5u);
 }

@@ -39,7 +39,20 @@ struct GameWindowState {
   int connectionFd = -1;
   Display* display = nullptr;  // set when the window lives on X11
   Window xWindow = 0;
+  // Made but not shown yet, and what showing it needs of its making: the screen and work area, its
+  // corner, whether the window manager's real frame may move it, and the unshrunk device size.
+  bool hidden = false;
+  struct Placing {
+    SDL_Rect screen{0, 0, 0, 0};
+    SDL_Rect area{0, 0, 0, 0};
+    bool placeAgain = false;
+    bool shrunk = false;
+    SDL_Point corner{0, 0};
+    int fullW = 0;
+    int fullH = 0;
+  } placing;
   SDL_Cursor* busyPointer = nullptr;  // shown over the window until its first frame
+  bool paintedBlack = false;          // the X server paints the window black until its first frame
   bool pointerKnown = false;          // the last live pointer reading, and the millisecond it was taken
   int pointerX = 0;
   int pointerY = 0;
@@ -134,6 +147,13 @@ void endBusyPointer() {
   state.busyPointer = nullptr;
 }
 
+void firstFrameShown() {
+  endBusyPointer();
+  if (!state.paintedBlack) return;
+  XSetWindowBackgroundPixmap(state.display, state.xWindow, None);
+  state.paintedBlack = false;
+}
+
 SDL_Rect toDevice(const SDL_Rect& logical) {
   if (!state.window || state.width <= 0 || state.height <= 0) return logical;
   // Edges are mapped, not sizes, so that neighbouring rectangles stay neighbours.
@@ -204,7 +224,7 @@ void stopGraphics() {
 bool sdlWantsWindow() { return state.videoStarted && !state.window; }
 
 bool sdlMakeWindow(Handle handle, std::int64_t width, std::int64_t height, const std::string& title,
-                   std::int64_t style, std::int64_t scale, const WindowRoom& room) {
+                   std::int64_t style, std::int64_t scale, const WindowRoom& room, bool show) {
   if (!sdlWantsWindow() || handle == 0 || width <= 0 || height <= 0 || width > sdl::MaxSide ||
       height > sdl::MaxSide) {
     return false;
@@ -253,6 +273,12 @@ bool sdlMakeWindow(Handle handle, std::int64_t width, std::int64_t height, const
     state.xWindow = info.info.x11.window;
     state.connectionFd = ConnectionNumber(state.display);
     setFrameStyle(state.display, state.xWindow, (style & CloseBox) != 0);
+    // Until its first frame the X server paints the window black wherever it shows, instead of
+    // leaving what lay there; a frame drawn for that alone would hold up the board. Afterwards the
+    // frames cover it, and a window with no background is not painted over before each repaint.
+    XSetWindowBackground(state.display, state.xWindow,
+                         BlackPixel(state.display, DefaultScreen(state.display)));
+    state.paintedBlack = true;
     if (!waitForFrameExtents(state.display, state.xWindow, extents, true)) extents = FrameExtents{};
   }
   // A board partly off the screen could not be finished: a window too large for the work area
@@ -270,17 +296,37 @@ bool sdlMakeWindow(Handle handle, std::int64_t width, std::int64_t height, const
       SDL_SetWindowPosition(window, corner.x, corner.y);
     }
   }
+  state.placing = {screen,
+                   area,
+                   x11 && (centred || shrunk),
+                   shrunk,
+                   corner,
+                   static_cast<int>(width * scale),
+                   static_cast<int>(height * scale)};
+  state.hidden = true;
+  return !show || sdlShowWindow(handle);
+}
+
+bool sdlShowWindow(Handle handle) {
+  if (!sdlOwnsWindow(handle) || !state.hidden) return false;
+  state.hidden = false;
+  SDL_Window* window = state.window;
+  const SDL_Rect& screen = state.placing.screen;
+  const SDL_Rect& area = state.placing.area;
+  bool shrunk = state.placing.shrunk;
+  const SDL_Point corner = state.placing.corner;
+  FrameExtents extents;
   SDL_ShowWindow(window);
   // The board is built between the window's opening and its first frame, which takes seconds for
   // the largest pictures; the busy pointer says so, since the window cannot answer meanwhile.
   state.busyPointer = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
   if (state.busyPointer) SDL_SetCursor(state.busyPointer);
-  if (x11 && (centred || shrunk)) {
+  if (state.placing.placeAgain) {
     // The frame the window manager really gave, which one that did not answer early tells only now.
     if (waitForFrameExtents(state.display, state.xWindow, extents, false)) {
       // With that frame the window may not fit the work area after all.
-      int fitW = static_cast<int>(width * scale);
-      int fitH = static_cast<int>(height * scale);
+      int fitW = state.placing.fullW;
+      int fitH = state.placing.fullH;
       fitClient(area, extents, fitW, fitH);
       if (fitW < state.deviceW || fitH < state.deviceH) {
         state.deviceW = fitW;
@@ -299,6 +345,8 @@ bool sdlMakeWindow(Handle handle, std::int64_t width, std::int64_t height, const
   SDL_RaiseWindow(window);
   return true;
 }
+
+bool sdlWindowHidden() { return state.window && state.hidden; }
 
 Handle sdlWindowHandle() { return state.window ? state.handle : 0; }
 
@@ -319,6 +367,8 @@ void sdlDisposeWindow(Handle handle) {
   state.connectionFd = -1;
   state.display = nullptr;
   state.xWindow = 0;
+  state.paintedBlack = false;
+  state.hidden = false;
 }
 
 void sdlFocusWindow(Handle handle) {
@@ -346,7 +396,7 @@ bool sdlWindowFrame(Handle handle, std::int64_t& x, std::int64_t& y, std::int64_
 }
 
 bool sdlX11Window(std::uint64_t& window, std::uint32_t& userTime) {
-  if (!state.window || !state.display) return false;
+  if (!state.window || !state.display || state.hidden) return false;
   window = state.xWindow;
   userTime = static_cast<std::uint32_t>(readUserTime(state.display, state.xWindow));
   return true;

@@ -21,8 +21,16 @@ struct WindowRoom {
 // Where the window and its frame would not fit the room (by default the screen less its panels),
 // the client area takes the largest size that does in the same proportions, centred in the room,
 // and shows the screen scaled down smoothly; the pointer maps back to the screen's pixels.
+// Made without show, the window stays hidden until sdlShowWindow, as long as it likes.
 bool sdlMakeWindow(Handle handle, std::int64_t width, std::int64_t height, const std::string& title,
-                   std::int64_t style, std::int64_t scale = 1, const WindowRoom& room = {});
+                   std::int64_t style, std::int64_t scale = 1, const WindowRoom& room = {}, bool show = true);
+
+// Shows the game window made hidden, at its place, and brings it in front; false when there is no
+// such window.
+bool sdlShowWindow(Handle handle);
+
+// True while the game window is made but not shown.
+bool sdlWindowHidden();
 
 // The game window's handle; 0 while there is none. The SDL side is the one record of the game window.
 Handle sdlWindowHandle();

@@ -254,6 +254,14 @@ void presentAgain() {
 }  // namespace sdl
 
 bool attachScreen(Handle window, std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height) {
+  // The screen made with the window ahead of time (prepareWindow), which may have been fitted to
+  // the window manager's real frame when it was shown.
+  if (screen.renderer && sdlOwnsWindow(window) && screen.place.x == x && screen.place.y == y &&
+      screen.place.w == width && screen.place.h == height) {
+    SDL_SetTextureScaleMode(screen.backBuffer,
+                            sdl::showsShrunk() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    return true;
+  }
   if (screen.renderer || !sdlOwnsWindow(window) || width <= 0 || height <= 0 || width > sdl::MaxSide ||
       height > sdl::MaxSide || x < -sdl::MaxSide || y < -sdl::MaxSide || x > sdl::MaxSide ||
       y > sdl::MaxSide) {
@@ -296,8 +304,9 @@ bool attachScreen(Handle window, std::int64_t x, std::int64_t y, std::int64_t wi
                   static_cast<int>(height)};
   SDL_SetRenderTarget(renderer, backBuffer);
   fillScreen(Black);
-  // The window shows black at once rather than whatever lay there, and a software rasteriser
-  // compiles its copy to the window now, not in the first frame of the board.
+  // A software rasteriser compiles its copy to the window now, and the memory of a composed frame's
+  // way to the window is touched now, not in the first frame of the board; a window made ahead and
+  // not shown yet shows none of it (the X server paints it black until its first frame).
   showBackBuffer();
   return true;
 }
@@ -332,7 +341,7 @@ std::int64_t presentFrame() {
   sdl::flushQuads();
   if (screen.pacedHere) waitForRefresh();
   showBackBuffer();
-  sdl::endBusyPointer();
+  sdl::firstFrameShown();
   return 1;
 }
 

@@ -40,6 +40,10 @@ bool insideClient(int x, int y);
 // until its first frame is presented or a message is shown over it.
 void endBusyPointer();
 
+// The game window's first frame is on screen: the busy pointer ends, and the X server stops
+// painting the window black where it shows.
+void firstFrameShown();
+
 // The desktop's scale lives with the game window: the screen is shown this many times as large in
 // device pixels (or fewer, where the work area is too small), and the pointer maps back. toDevice
 // turns a client-area rectangle of the game's screen into the window's device pixels (unchanged at
