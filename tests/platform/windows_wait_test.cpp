@@ -100,6 +100,16 @@ class EventWaitTest : public ::testing::Test {
     return info.info.x11.window;
   }
 
+  // The game window's X window, shown or not; 0 without one.
+  static Window gameX11Window() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!sdl::gameWindow() || !SDL_GetWindowWMInfo(sdl::gameWindow(), &info) ||
+        info.subsystem != SDL_SYSWM_X11)
+      return 0;
+    return info.info.x11.window;
+  }
+
   // Puts the pointer at (x, y) of the window, past the game's one-millisecond reuse of a reading.
   static void movePointer(Window window, int x, int y) {
     XWarpPointer(sender_, None, window, 0, 0, 0, 0, x, y);
@@ -311,6 +321,45 @@ TEST_F(EventWaitTest, IdleJobsRunOneAFetchInTheirOrder) {
   }
   EXPECT_EQ(ran, (std::vector<int>{1, 2}));
   EXPECT_NE(std::find(runAfterEachFetch.begin(), runAfterEachFetch.end(), 1u), runAfterEachFetch.end());
+}
+
+// The game window made ahead stays hidden until the makeWindow it was made for shows it, screen and
+// all; a makeWindow with other arguments gets a window of its own, and the one made ahead goes.
+TEST_F(EventWaitTest, AGameWindowMadeAheadIsShownByTheMakeWindowItWasMadeFor) {
+  useVideoDriver("x11");
+  struct Case {
+    const char* title;
+    int width, height;
+    bool takesTheOneMadeAhead;
+  } cases[] = {{"Ahead game", 1024, 768, true}, {"Other game", 800, 600, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    ASSERT_TRUE(startGraphics());
+    prepareWindow(0, 0, 1024, 768, "Ahead game", CloseBox | CentreOnScreen);
+    const Handle ahead = sdlWindowHandle();
+    ASSERT_NE(ahead, 0);
+    drainSystemMessages();
+    const Window aheadX = gameX11Window();
+    ASSERT_NE(aheadX, 0u);
+    XWindowAttributes attributes{};
+    ASSERT_NE(XGetWindowAttributes(sender_, aheadX, &attributes), 0);
+    EXPECT_EQ(attributes.map_state, IsUnmapped);
+
+    const Handle game = makeWindow(0, 0, c.width, c.height, c.title, CloseBox | CentreOnScreen);
+    ASSERT_NE(game, 0);
+    EXPECT_EQ(game == ahead, c.takesTheOneMadeAhead);
+    EXPECT_TRUE(attachScreen(game, 0, 0, c.width, c.height));
+    drainSystemMessages();
+    const Window shown = gameX11Window();
+    EXPECT_EQ(shown == aheadX, c.takesTheOneMadeAhead);
+    ASSERT_NE(XGetWindowAttributes(sender_, shown, &attributes), 0);
+    EXPECT_EQ(attributes.map_state, IsViewable);
+    EXPECT_EQ(attributes.width, c.width);
+    // The window made ahead is gone when another was asked for.
+    EXPECT_EQ(XGetWindowAttributes(sender_, aheadX, &attributes) != 0, c.takesTheOneMadeAhead);
+    stopScreen();
+    stopGraphics();
+  }
 }
 
 // On Mesa's software OpenGL (Xvfb's), the game window is made without OpenGL and drawn by SDL's
