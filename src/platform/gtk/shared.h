@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <cstdint>
+#include <string>
 
 #include "platform/handles.h"
 
@@ -34,6 +35,23 @@ void installControlStyle();
 // stealing give a new window the focus, and the top of the stack, only when its time is not older
 // than the focused window's last input; GTK alone knows nothing of the clicks in the game window.
 guint32 prepareToShow(GtkWidget* window);
+
+// The whole-number factor GTK draws its windows at (GDK_SCALE, or the desktop's XSETTINGS); the game
+// window follows it so that the board keeps its size beside the dialogs.
+std::int64_t desktopScale();
+
+// A handle for a new top-level window; and the window the next controls go into.
+Handle newWindowHandle();
+void holdControlsIn(Handle window);
+
+// True when makeWindow is to make the game window: graphics are started and there is none, or one
+// was made ahead (gtk/game_window_ahead.cpp).
+bool gameWindowWanted();
+
+// The game window for makeWindow's arguments: the one made ahead for them, shown, or else a new one
+// (any made ahead for other arguments is disposed of first); 0 when it cannot be made.
+Handle makeGameWindow(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
+                      const std::string& title, std::int64_t style);
 
 // The GTK window that has the keyboard focus, or nullptr.
 GtkWindow* activeGtkWindow();

@@ -8,13 +8,10 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <string>
-#include <utility>
 
 #include "platform/core/event_queue.h"
 #include "platform/events.h"
 #include "platform/gtk/shared.h"
-#include "platform/screen.h"
 #include "platform/sdl/game_window.h"
 #include "platform/test_hooks.h"
 #include "platform/window.h"
@@ -176,13 +173,6 @@ Rect primaryScreen() {
   return {area.x, area.y, area.width, area.height};
 }
 
-// The whole-number factor GTK draws its windows at (GDK_SCALE, or the desktop's XSETTINGS); the game
-// window follows it so that the board keeps its size beside the dialogs.
-std::int64_t desktopScale() {
-  GdkMonitor* monitor = gtkStarted() ? primaryMonitor() : nullptr;
-  return monitor != nullptr ? std::max(1, gdk_monitor_get_scale_factor(monitor)) : 1;
-}
-
 // The outer frame of whichever of the program's windows has the keyboard focus.
 std::optional<Rect> activeFrame() {
   if (GtkWindow* active = activeGtkWindow()) {
@@ -265,27 +255,16 @@ guint32 latestUserTime(GdkWindow* window) {
   return time;
 }
 
-// The game window made ahead and hidden, and the makeWindow arguments it was made for.
-struct WindowAhead {
-  Handle handle = 0;
-  std::int64_t x = 0, y = 0, width = 0, height = 0;
-  std::string title;
-  std::int64_t style = 0;
-  bool madeFor(std::int64_t x_, std::int64_t y_, std::int64_t width_, std::int64_t height_,
-               const std::string& title_, std::int64_t style_) const {
-    return x == x_ && y == y_ && width == width_ && height == height_ && title == title_ && style == style_;
-  }
-};
-WindowAhead ahead;
+}  // namespace
 
-Handle makeGameWindow(std::int64_t width, std::int64_t height, const std::string& title, std::int64_t style) {
-  const Handle handle = state.nextHandle++;
-  if (!sdlMakeWindow(handle, width, height, title, style, desktopScale())) return 0;
-  state.current = handle;
-  return handle;
+std::int64_t desktopScale() {
+  GdkMonitor* monitor = gtkStarted() ? primaryMonitor() : nullptr;
+  return monitor != nullptr ? std::max(1, gdk_monitor_get_scale_factor(monitor)) : 1;
 }
 
-}  // namespace
+Handle newWindowHandle() { return state.nextHandle++; }
+
+void holdControlsIn(Handle window) { state.current = window; }
 
 guint32 prepareToShow(GtkWidget* window) {
   gtk_widget_realize(window);
@@ -301,32 +280,10 @@ guint32 prepareToShow(GtkWidget* window) {
   return time;
 }
 
-void prepareWindow(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
-                   const std::string& title, std::int64_t style) {
-  if (ahead.handle != 0 || !sdlWantsWindow() || width <= 0 || height <= 0 || width > G_MAXSHORT ||
-      height > G_MAXSHORT)
-    return;
-  const Handle handle = state.nextHandle++;
-  if (!sdlMakeWindow(handle, width, height, title, style, desktopScale(), {}, false)) return;
-  if (!attachScreen(handle, 0, 0, width, height)) {
-    sdlDisposeWindow(handle);
-    return;
-  }
-  ahead = {handle, x, y, width, height, title, style};
-}
-
 Handle makeWindow(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
                   const std::string& title, std::int64_t style) {
-  if (ahead.handle != 0) {
-    const WindowAhead made = std::exchange(ahead, WindowAhead{});
-    if (made.madeFor(x, y, width, height, title, style) && sdlShowWindow(made.handle)) {
-      state.current = made.handle;
-      return made.handle;
-    }
-    sdlDisposeWindow(made.handle);
-  }
   if (width <= 0 || height <= 0 || width > G_MAXSHORT || height > G_MAXSHORT) return 0;
-  if (sdlWantsWindow()) return makeGameWindow(width, height, title, style);
+  if (gameWindowWanted()) return makeGameWindow(x, y, width, height, title, style);
   if (!gtkStarted()) return 0;
   // A dialog is laid out for text at 96 dpi; at a larger text size it grows with the text.
   const double textScale = dialogTextScale();
@@ -379,7 +336,6 @@ Handle makeWindow(std::int64_t x, std::int64_t y, std::int64_t width, std::int64
 }
 
 void disposeWindow(Handle window) {
-  if (window == ahead.handle) ahead = {};
   if (sdlOwnsWindow(window)) {
     sdlDisposeWindow(window);
   } else if (auto it = state.dialogs.find(window); it != state.dialogs.end()) {
