@@ -4,6 +4,9 @@
 // into the window's own image for the X server as they are: a software rasteriser's
 // general-purpose triangles cost several times more than the few rectangles and quarter turns a
 // board needs, and drawing the finished frame as a textured quad costs more than the frame.
+// On either path a frame's fills and sprite draws are recorded first and drawn at presenting: a
+// resting board redraws the very frame on screen every refresh, and that one is neither drawn nor
+// sent again.
 #include "platform/screen.h"
 
 #include <SDL.h>
@@ -45,9 +48,20 @@ struct ScreenState {
   bool pacedHere = false;
   std::chrono::steady_clock::duration refresh{};
   std::chrono::steady_clock::time_point nextShow{};
+  // A frame left unsent waits here for the refresh it would have been shown at, on any renderer
+  // (not on SDL's headless drivers, where no frame waits).
+  bool pacesUnsent = false;
   // A fill not yet written: the first draw after it fills only around the rectangle it covers.
   bool fillPending = false;
   std::uint32_t fillPixel = 0;
+
+  // The calls of the frame being drawn (the first `drawn` of them drawn into the back buffer) and
+  // those of the frame last sent; showsLast while the back buffer holds that frame untouched.
+  std::vector<sdl::DrawCall> frame;
+  std::size_t drawn = 0;
+  std::vector<sdl::DrawCall> sent;
+  bool showsLast = false;
+  std::int64_t framesSent = 0;
 };
 ScreenState screen;
 
@@ -111,6 +125,7 @@ void startPacing(SDL_Renderer* renderer, SDL_Window* window) {
   SDL_RendererInfo info;
   screen.pacedHere = !sdl::headlessVideo() && SDL_GetRendererInfo(renderer, &info) == 0 &&
                      (info.flags & SDL_RENDERER_PRESENTVSYNC) == 0;
+  screen.pacesUnsent = !sdl::headlessVideo();
   SDL_DisplayMode mode;
   int hertz = 60;
   if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate >= 24 && mode.refresh_rate <= 500)
@@ -156,6 +171,7 @@ bool showComposedDirectly(const SDL_Rect& shown) {
 
 // The window shows black around the back buffer; a back buffer covering all of it is copied alone.
 void showBackBuffer() {
+  ++screen.framesSent;
   const SDL_Rect shown = sdl::toDevice(screen.place);
   if (showComposedDirectly(shown)) return;
   if (screen.composing)
@@ -172,9 +188,73 @@ void showBackBuffer() {
   SDL_SetRenderTarget(screen.renderer, screen.backBuffer);
 }
 
+// Fills the back buffer now; on the compositor's path the first draw after it writes it.
+void fillNow(std::uint32_t pixel) {
+  if (screen.composing) {
+    screen.fillPending = true;
+    screen.fillPixel = pixel;
+    return;
+  }
+  sdl::flushQuads();
+  SDL_SetRenderDrawColor(screen.renderer, (pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF, 255);
+  SDL_RenderClear(screen.renderer);
+  screen.copyValid = false;
+}
+
+// Writes a pending fill everywhere but the rectangle about to be covered.
+void writePendingFill(const SDL_Rect& covered) {
+  if (!screen.fillPending) return;
+  screen.fillPending = false;
+  const int width = screen.place.w;
+  SDL_Rect whole{0, 0, width, screen.place.h};
+  SDL_Rect keep{0, 0, 0, 0};
+  if (!SDL_IntersectRect(&covered, &whole, &keep)) keep = {0, 0, 0, 0};
+  std::uint32_t* pixels = screen.copy.data();
+  for (int y = 0; y < screen.place.h; ++y) {
+    std::uint32_t* row = pixels + static_cast<std::size_t>(y) * width;
+    if (y < keep.y || y >= keep.y + keep.h) {
+      std::fill(row, row + width, screen.fillPixel);
+    } else {
+      std::fill(row, row + keep.x, screen.fillPixel);
+      std::fill(row + keep.x + keep.w, row + width, screen.fillPixel);
+    }
+  }
+}
+
+// The CPU copy of the back buffer, read back from the renderer when it was drawn into since.
+std::uint32_t* currentCopy() {
+  if (!screen.copyValid && !screen.composing) {
+    sdl::flushQuads();
+    if (SDL_RenderReadPixels(screen.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, screen.copy.data(),
+                             screen.place.w * 4) != 0) {
+      return nullptr;
+    }
+    screen.copyValid = true;
+  }
+  return screen.copy.data();
+}
+
 }  // namespace
 
 namespace sdl {
+
+void recordDraw(const DrawCall& call) {
+  if (screen.renderer) screen.frame.push_back(call);
+}
+
+void drawRecorded() {
+  while (screen.drawn < screen.frame.size()) {
+    const DrawCall call = screen.frame[screen.drawn++];
+    screen.showsLast = false;
+    if (call.fills) {
+      fillNow(call.fill);
+    } else {
+      drawSpriteCall(call);
+    }
+  }
+}
+
+void backBufferTouched() { screen.showsLast = false; }
 
 SDL_Renderer* screenRenderer() { return screen.renderer; }
 std::int64_t screenWidth() { return screen.place.w; }
@@ -205,41 +285,19 @@ void flushQuads() {
 
 std::uint32_t* backBufferPixelsAround(const SDL_Rect& covered) {
   if (!screen.renderer) return nullptr;
-  if (screen.fillPending) {
-    screen.fillPending = false;
-    const int width = screen.place.w;
-    SDL_Rect whole{0, 0, width, screen.place.h};
-    SDL_Rect keep{0, 0, 0, 0};
-    if (!SDL_IntersectRect(&covered, &whole, &keep)) keep = {0, 0, 0, 0};
-    std::uint32_t* pixels = screen.copy.data();
-    for (int y = 0; y < screen.place.h; ++y) {
-      std::uint32_t* row = pixels + static_cast<std::size_t>(y) * width;
-      if (y < keep.y || y >= keep.y + keep.h) {
-        std::fill(row, row + width, screen.fillPixel);
-      } else {
-        std::fill(row, row + keep.x, screen.fillPixel);
-        std::fill(row + keep.x + keep.w, row + width, screen.fillPixel);
-      }
-    }
-  }
-  return backBufferPixels();
+  writePendingFill(covered);
+  return currentCopy();
 }
 
 std::uint32_t* backBufferPixels() {
   if (!screen.renderer) return nullptr;
-  if (screen.fillPending) return backBufferPixelsAround({0, 0, 0, 0});
-  if (!screen.copyValid && !screen.composing) {
-    flushQuads();
-    if (SDL_RenderReadPixels(screen.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, screen.copy.data(),
-                             screen.place.w * 4) != 0) {
-      return nullptr;
-    }
-    screen.copyValid = true;
-  }
-  return screen.copy.data();
+  drawRecorded();
+  writePendingFill({0, 0, 0, 0});
+  return currentCopy();
 }
 
 void backBufferWritten() {
+  screen.showsLast = false;
   if (!screen.renderer || !screen.copyValid || screen.composing) return;
   flushQuads();
   SDL_UpdateTexture(screen.backBuffer, nullptr, screen.copy.data(), screen.place.w * 4);
@@ -292,7 +350,7 @@ bool attachScreen(Handle window, std::int64_t x, std::int64_t y, std::int64_t wi
   screen.place = {static_cast<int>(x), static_cast<int>(y), static_cast<int>(width),
                   static_cast<int>(height)};
   SDL_SetRenderTarget(renderer, backBuffer);
-  fillScreen(Black);
+  fillNow(sdl::Opaque | sdl::pixelOf(Black));
   // The window shows black at once rather than whatever lay there, and a software rasteriser
   // compiles its copy to the window now, not in the first frame of the board.
   showBackBuffer();
@@ -312,26 +370,36 @@ void stopScreen() {
 }
 
 void fillScreen(Colour colour) {
-  if (!screen.renderer) return;
-  if (screen.composing) {
-    screen.fillPending = true;
-    screen.fillPixel = sdl::Opaque | sdl::pixelOf(colour);
-    return;
-  }
-  sdl::flushQuads();
-  SDL_SetRenderDrawColor(screen.renderer, colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF, 255);
-  SDL_RenderClear(screen.renderer);
-  screen.copyValid = false;
+  sdl::recordDraw({.fills = true, .fill = sdl::Opaque | sdl::pixelOf(colour)});
 }
 
 std::int64_t presentFrame() {
   if (!screen.renderer) return 0;
+  // A frame whose calls, from a fill onwards, are those of the frame on screen shows that frame
+  // again: it stays on screen, and the frame only keeps the display's pace.
+  const bool same =
+      screen.showsLast && !screen.frame.empty() && screen.frame.front().fills && screen.frame == screen.sent;
+  if (same) {
+    screen.frame.clear();
+    screen.drawn = 0;
+    if (screen.pacesUnsent) waitForRefresh();
+    return 1;
+  }
+  sdl::drawRecorded();
   sdl::flushQuads();
   if (screen.pacedHere) waitForRefresh();
   showBackBuffer();
+  // A renderer's vsync held this frame to its refresh; an unsent next one keeps to the same pace.
+  if (!screen.pacedHere) screen.nextShow = std::chrono::steady_clock::now() + screen.refresh;
+  std::swap(screen.sent, screen.frame);
+  screen.frame.clear();
+  screen.drawn = 0;
+  screen.showsLast = true;
   sdl::endBusyPointer();
   return 1;
 }
+
+std::int64_t framesSent() { return screen.framesSent; }
 
 bool readBackBuffer(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
                     std::vector<Colour>& colours) {
@@ -339,6 +407,7 @@ bool readBackBuffer(std::int64_t x, std::int64_t y, std::int64_t width, std::int
       height > screen.place.h - y) {
     return false;
   }
+  sdl::drawRecorded();
   sdl::flushQuads();
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * height));
   if (screen.composing) {
