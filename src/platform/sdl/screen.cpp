@@ -4,9 +4,9 @@
 // into the window's own image for the X server as they are: a software rasteriser's
 // general-purpose triangles cost several times more than the few rectangles and quarter turns a
 // board needs, and drawing the finished frame as a textured quad costs more than the frame.
-// On either path a frame's fills and sprite draws are recorded first and drawn at presenting: a
-// resting board redraws the very frame on screen every refresh, and that one is neither drawn nor
-// sent again.
+// On either path a frame's fills and sprite draws are recorded first (frame_record.cpp) and drawn
+// at presenting: a resting board redraws the very frame on screen every refresh, and that one is
+// neither drawn nor sent again. The renderer is chosen in renderer_choice.cpp.
 #include "platform/screen.h"
 
 #include <SDL.h>
@@ -54,70 +54,9 @@ struct ScreenState {
   // A fill not yet written: the first draw after it fills only around the rectangle it covers.
   bool fillPending = false;
   std::uint32_t fillPixel = 0;
-
-  // The calls of the frame being drawn (the first `drawn` of them drawn into the back buffer) and
-  // those of the frame last sent; showsLast while the back buffer holds that frame untouched.
-  std::vector<sdl::DrawCall> frame;
-  std::size_t drawn = 0;
-  std::vector<sdl::DrawCall> sent;
-  bool showsLast = false;
   std::int64_t framesSent = 0;
 };
 ScreenState screen;
-
-// On a real display the accelerated renderer, preferring OpenGL; SDL's headless drivers used by the
-// tests may only have the software renderer.
-SDL_Renderer* makeRenderer(SDL_Window* window) {
-  const Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE;
-  int index = -1;
-  if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
-    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
-      SDL_RendererInfo info;
-      if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::strcmp(info.name, "opengl") == 0) index = i;
-    }
-  }
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, index, flags);
-  if (!renderer && index != -1) renderer = SDL_CreateRenderer(window, -1, flags);
-  if (!renderer && sdl::headlessVideo()) {
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-  }
-  return renderer;
-}
-
-// Mesa's software rasterisers (llvmpipe, softpipe, swrast) and SDL's own software renderer. A
-// render driver chosen by hint is used as it is, so the GPU path can be run on any machine.
-bool rasterisesInSoftware(SDL_Renderer* renderer) {
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
-  if (std::strcmp(info.name, "software") == 0) return true;
-  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) || std::strncmp(info.name, "opengl", 6) != 0) return false;
-  using GetString = const unsigned char* (*)(unsigned);
-  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  const unsigned char* name = getString ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
-  if (!name) return false;
-  const char* text = reinterpret_cast<const char*>(name);
-  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
-    if (std::strstr(text, software)) return true;
-  }
-  return false;
-}
-
-// When OpenGL itself rasterises in software, the composed frame is shown for a fraction of the
-// cost through the window's shared-memory image for the X server, which SDL's software renderer
-// draws into, where OpenGL would upload the frame as a texture and draw it as a textured quad,
-// fragment by fragment. SDL would back the window's image with an OpenGL texture too, unless told
-// not to.
-SDL_Renderer* softwareInstead(SDL_Renderer* renderer, SDL_Window* window) {
-  SDL_RendererInfo info;
-  if (!rasterisesInSoftware(renderer) || SDL_GetRendererInfo(renderer, &info) != 0 ||
-      std::strcmp(info.name, "software") == 0) {
-    return renderer;
-  }
-  SDL_DestroyRenderer(renderer);
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_Renderer* software = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-  return software ? software : makeRenderer(window);
-}
 
 // The pace of a display refresh for a renderer that does not wait for one, as one that does would
 // keep it: a frame ready early waits for its refresh, a late one shows at once and sets the phase.
@@ -188,19 +127,6 @@ void showBackBuffer() {
   SDL_SetRenderTarget(screen.renderer, screen.backBuffer);
 }
 
-// Fills the back buffer now; on the compositor's path the first draw after it writes it.
-void fillNow(std::uint32_t pixel) {
-  if (screen.composing) {
-    screen.fillPending = true;
-    screen.fillPixel = pixel;
-    return;
-  }
-  sdl::flushQuads();
-  SDL_SetRenderDrawColor(screen.renderer, (pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF, 255);
-  SDL_RenderClear(screen.renderer);
-  screen.copyValid = false;
-}
-
 // Writes a pending fill everywhere but the rectangle about to be covered.
 void writePendingFill(const SDL_Rect& covered) {
   if (!screen.fillPending) return;
@@ -238,23 +164,17 @@ std::uint32_t* currentCopy() {
 
 namespace sdl {
 
-void recordDraw(const DrawCall& call) {
-  if (screen.renderer) screen.frame.push_back(call);
-}
-
-void drawRecorded() {
-  while (screen.drawn < screen.frame.size()) {
-    const DrawCall call = screen.frame[screen.drawn++];
-    screen.showsLast = false;
-    if (call.fills) {
-      fillNow(call.fill);
-    } else {
-      drawSpriteCall(call);
-    }
+void fillBackBuffer(std::uint32_t pixel) {
+  if (screen.composing) {
+    screen.fillPending = true;
+    screen.fillPixel = pixel;
+    return;
   }
+  flushQuads();
+  SDL_SetRenderDrawColor(screen.renderer, (pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF, 255);
+  SDL_RenderClear(screen.renderer);
+  screen.copyValid = false;
 }
-
-void backBufferTouched() { screen.showsLast = false; }
 
 SDL_Renderer* screenRenderer() { return screen.renderer; }
 std::int64_t screenWidth() { return screen.place.w; }
@@ -297,7 +217,7 @@ std::uint32_t* backBufferPixels() {
 }
 
 void backBufferWritten() {
-  screen.showsLast = false;
+  backBufferTouched();
   if (!screen.renderer || !screen.copyValid || screen.composing) return;
   flushQuads();
   SDL_UpdateTexture(screen.backBuffer, nullptr, screen.copy.data(), screen.place.w * 4);
@@ -315,12 +235,10 @@ bool attachScreen(Handle window, std::int64_t x, std::int64_t y, std::int64_t wi
       y > sdl::MaxSide) {
     return false;
   }
-  SDL_Renderer* renderer = makeRenderer(sdl::gameWindow());
-  if (!renderer) return false;
-  renderer = softwareInstead(renderer, sdl::gameWindow());
+  SDL_Renderer* renderer = sdl::makeScreenRenderer(sdl::gameWindow());
   if (!renderer) return false;
   startPacing(renderer, sdl::gameWindow());
-  const bool composing = rasterisesInSoftware(renderer);
+  const bool composing = sdl::rasterisesInSoftware(renderer);
   // A composed frame's pixels are opaque ARGB, which a window of 32-bit XRGB shows as they are:
   // with the window's own format the copy to it is a plain copy rather than a conversion.
   const Uint32 format = composing && SDL_GetWindowPixelFormat(sdl::gameWindow()) == SDL_PIXELFORMAT_RGB888
@@ -350,7 +268,7 @@ bool attachScreen(Handle window, std::int64_t x, std::int64_t y, std::int64_t wi
   screen.place = {static_cast<int>(x), static_cast<int>(y), static_cast<int>(width),
                   static_cast<int>(height)};
   SDL_SetRenderTarget(renderer, backBuffer);
-  fillNow(sdl::Opaque | sdl::pixelOf(Black));
+  sdl::fillBackBuffer(sdl::Opaque | sdl::pixelOf(Black));
   // The window shows black at once rather than whatever lay there, and a software rasteriser
   // compiles its copy to the window now, not in the first frame of the board.
   showBackBuffer();
@@ -366,6 +284,7 @@ void stopScreen() {
   sdl::releaseSprites();
   SDL_DestroyTexture(screen.backBuffer);
   SDL_DestroyRenderer(screen.renderer);
+  sdl::forgetFrames();
   screen = ScreenState{};
 }
 
@@ -377,11 +296,8 @@ std::int64_t presentFrame() {
   if (!screen.renderer) return 0;
   // A frame whose calls, from a fill onwards, are those of the frame on screen shows that frame
   // again: it stays on screen, and the frame only keeps the display's pace.
-  const bool same =
-      screen.showsLast && !screen.frame.empty() && screen.frame.front().fills && screen.frame == screen.sent;
-  if (same) {
-    screen.frame.clear();
-    screen.drawn = 0;
+  if (sdl::frameRepeatsLast()) {
+    sdl::endFrame(false);
     if (screen.pacesUnsent) waitForRefresh();
     return 1;
   }
@@ -391,10 +307,7 @@ std::int64_t presentFrame() {
   showBackBuffer();
   // A renderer's vsync held this frame to its refresh; an unsent next one keeps to the same pace.
   if (!screen.pacedHere) screen.nextShow = std::chrono::steady_clock::now() + screen.refresh;
-  std::swap(screen.sent, screen.frame);
-  screen.frame.clear();
-  screen.drawn = 0;
-  screen.showsLast = true;
+  sdl::endFrame(true);
   sdl::endBusyPointer();
   return 1;
 }

@@ -1,5 +1,6 @@
 // What the SDL pieces of the platform share: the game window, the screen's batched drawing and
-// back-buffer copy, and the sprites' pixels. Used only by src/platform/sdl/*.cpp.
+// back-buffer copy, the frames' recorded calls, the choice of renderer and the sprites' pixels. Used only by
+// src/platform/sdl/*.cpp.
 #pragma once
 #include <SDL.h>
 
@@ -61,6 +62,33 @@ std::int64_t screenHeight();
 // draw there themselves and need no textures.
 bool composing();
 
+// Fills the whole back buffer with 0xFFRRGGBB now; on the compositor's path the first draw after
+// it writes the fill.
+void fillBackBuffer(std::uint32_t pixel);
+
+// Queues one textured quad into the back buffer; consecutive quads of one texture are drawn together.
+void drawQuad(SDL_Texture* texture, const SDL_Vertex (&corners)[4]);
+
+// Draws the queued quads now: before anything else touches the back buffer or a texture in use.
+void flushQuads();
+
+// The back buffer as 0xAARRGGBB rows of screenWidth() pixels, the recorded calls drawn and read
+// back from the renderer when it was drawn into since the last read; nullptr without a screen.
+// Writers call backBufferWritten.
+std::uint32_t* backBufferPixels();
+
+// The composed back buffer for the compositor while it draws a recorded call that is about to
+// cover the rectangle whole: a fill still pending is then written only around it.
+std::uint32_t* backBufferPixelsAround(const SDL_Rect& covered);
+
+// Puts the pixels of backBufferPixels() into the renderer's back buffer.
+void backBufferWritten();
+
+// Shows the back buffer again, as when the system asks the window to repaint.
+void presentAgain();
+
+// --- The frames' calls (frame_record.cpp) ---
+
 // One drawing call of a frame, kept as it was made: a frame whose calls are those of the frame
 // last shown, from a fill onwards, shows nothing new and is neither drawn nor sent again.
 struct DrawCall {
@@ -89,26 +117,26 @@ void drawRecorded();
 // frame is sent whatever its calls.
 void backBufferTouched();
 
-// Queues one textured quad into the back buffer; consecutive quads of one texture are drawn together.
-void drawQuad(SDL_Texture* texture, const SDL_Vertex (&corners)[4]);
+// True when the frame being drawn shows nothing new: the back buffer holds the frame last sent,
+// untouched, and the frame's calls, from a fill onwards, are that frame's.
+bool frameRepeatsLast();
 
-// Draws the queued quads now: before anything else touches the back buffer or a texture in use.
-void flushQuads();
+// Ends the frame being drawn: when it was sent its calls are those of the frame on screen, else
+// they are dropped.
+void endFrame(bool sent);
 
-// The back buffer as 0xAARRGGBB rows of screenWidth() pixels, the recorded calls drawn and read
-// back from the renderer when it was drawn into since the last read; nullptr without a screen.
-// Writers call backBufferWritten.
-std::uint32_t* backBufferPixels();
+// Forgets both frames' calls; called when the screen goes.
+void forgetFrames();
 
-// The composed back buffer for the compositor while it draws a recorded call that is about to
-// cover the rectangle whole: a fill still pending is then written only around it.
-std::uint32_t* backBufferPixelsAround(const SDL_Rect& covered);
+// --- The renderer (renderer_choice.cpp) ---
 
-// Puts the pixels of backBufferPixels() into the renderer's back buffer.
-void backBufferWritten();
+// The renderer for the game window's screen: the accelerated one, OpenGL first, or SDL's software
+// renderer where OpenGL rasterises in software; nullptr when none can be made.
+SDL_Renderer* makeScreenRenderer(SDL_Window* window);
 
-// Shows the back buffer again, as when the system asks the window to repaint.
-void presentAgain();
+// True when the renderer draws on the CPU: SDL's software renderer, or OpenGL on Mesa's software
+// rasterisers unless a render driver was chosen by hint, so the GPU path can be run on any machine.
+bool rasterisesInSoftware(SDL_Renderer* renderer);
 
 // --- Sprites (sprites.cpp) ---
 
