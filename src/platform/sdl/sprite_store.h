@@ -58,6 +58,7 @@ struct Sprite {
   // Changes, never to a value used before, whenever the pixels or the key colour change, so that
   // a recorded draw tells whether the sprite still looks as it did.
   std::uint64_t version = 0;
+  float degrees = 0;  // the angle last set, and its cosine and sine
   float cosine = 1;
   float sine = 0;
   AtlasPlace opaque;  // where each variant lies in the atlas, when frames are not composed

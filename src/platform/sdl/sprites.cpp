@@ -213,7 +213,9 @@ void setSpriteKeyColour(Handle handle, Colour colour) {
 
 void setSpriteAngle(Handle handle, float degrees) {
   Sprite* sprite = findSprite(handle);
-  if (!sprite) return;
+  // A board sets every tile's angle every frame, nearly always to the one it has.
+  if (!sprite || degrees == sprite->degrees) return;
+  sprite->degrees = degrees;
   // Quarter turns take exact values, so their corners stay on whole pixels.
   double turn = std::isfinite(degrees) ? std::fmod(static_cast<double>(degrees), 360.0) : 0.0;
   if (turn < 0) turn += 360.0;
