@@ -73,13 +73,14 @@ INSTANTIATE_TEST_SUITE_P(Placements, PresentTest,
                                            Placement{"ScreenInsideALargerWindow", 1100, 820, 40, 30}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// One frame of two sprites: an opaque one, and a keyed one drawn twice at two angles.
+// One frame of two sprites: an opaque one, and a keyed one drawn twice at two angles (or once).
 struct Frame {
   bool fill = true;
   Colour ground = Grey;
   std::int64_t x = 100;
   float angle = 0;
   std::int64_t intensity = 100;
+  bool keyedTwice = true;
 };
 
 void drawFrame(Handle opaque, Handle keyed, const Frame& frame) {
@@ -88,6 +89,7 @@ void drawFrame(Handle opaque, Handle keyed, const Frame& frame) {
   drawSprite(opaque, frame.x, 100);
   setSpriteAngle(keyed, 0);
   drawSpriteKeyed(keyed, 300, 200, frame.intensity);
+  if (!frame.keyedTwice) return;
   setSpriteAngle(keyed, 90);
   drawSpriteKeyed(keyed, 300, 400, frame.intensity);
 }
@@ -115,8 +117,8 @@ TEST_P(RepeatPresentTest, OnlyAFrameThatDiffersIsSent) {
   drawFrame(opaque, keyed, r.first);
   ASSERT_EQ(presentFrame(), 1);
   const std::vector<Colour> first = readScreen();
-  const std::int64_t sentBefore = framesSent();
   if (r.between) r.between(opaque, keyed);
+  const std::int64_t sentBefore = framesSent();
   drawFrame(opaque, keyed, r.second);
   if (r.afterDraws) r.afterDraws();
   ASSERT_EQ(presentFrame(), 1);
@@ -139,6 +141,18 @@ INSTANTIATE_TEST_SUITE_P(
         Repeat{"ASpriteTurned", {}, {.angle = 90}, nullptr, nullptr, true},
         Repeat{"ASpriteAtAnotherIntensity", {}, {.intensity = 101}, nullptr, nullptr, true},
         Repeat{"AnotherFill", {}, {.ground = Green}, nullptr, nullptr, true},
+        Repeat{"ALastDrawLeftOut", {}, {.keyedTwice = false}, nullptr, nullptr, true},
+        Repeat{"ADrawAdded", {.keyedTwice = false}, {}, nullptr, nullptr, true},
+        // The frame on screen is then the shorter one, begun as the first.
+        Repeat{"TheFrameBeforeAShorterOne",
+               {},
+               {},
+               [](Handle opaque, Handle keyed) {
+                 drawFrame(opaque, keyed, {.keyedTwice = false});
+                 ASSERT_EQ(presentFrame(), 1);
+               },
+               nullptr,
+               true},
         Repeat{"ASpritesPixelsChanged",
                {},
                {},
