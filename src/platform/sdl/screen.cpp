@@ -74,15 +74,22 @@ void startPacing(SDL_Renderer* renderer, SDL_Window* window) {
   screen.nextShow = std::chrono::steady_clock::now();
 }
 
-void waitForRefresh() {
+// Waits for the frame's refresh unless it is due within `slack`; the next one is due a refresh
+// later all the same.
+void waitForRefresh(std::chrono::steady_clock::duration slack = {}) {
   const auto now = std::chrono::steady_clock::now();
   if (now < screen.nextShow) {
-    std::this_thread::sleep_until(screen.nextShow);
+    if (screen.nextShow - now > slack) std::this_thread::sleep_until(screen.nextShow);
     screen.nextShow += screen.refresh;
   } else {
     screen.nextShow = now + screen.refresh;
   }
 }
+
+// A frame left unsent shows nothing, so it keeps the pace only on average: one due within this
+// goes on at once, and the frames after it, each that much earlier, wait out the difference
+// together a few frames later. Its own wake-up would cost a resting board more than its work.
+constexpr auto UnsentSlack = std::chrono::milliseconds(2);
 
 // A composed frame goes straight into the window's own image for the X server: one copy, where the
 // software renderer would copy it into a texture and then blit that into the same image. Only at a
@@ -298,7 +305,7 @@ std::int64_t presentFrame() {
   // again: it stays on screen, and the frame only keeps the display's pace.
   if (sdl::frameRepeatsLast()) {
     sdl::endFrame(false);
-    if (screen.pacesUnsent) waitForRefresh();
+    if (screen.pacesUnsent) waitForRefresh(UnsentSlack);
     return 1;
   }
   sdl::drawRecorded();
