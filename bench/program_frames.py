@@ -6,11 +6,11 @@ harness's Desktop), given a photograph and the difficulty with AutoSnap on, and 
 fixed time in three states: at rest with the pointer outside its window, while a robot keeps two
 tiles swapping back and forth, and while it keeps turning one tile. Then tilvara_bare_present runs
 in a fresh session of the same kind for the same time. The cost is the processor time of the
-program (all its threads: Mesa's llvmpipe workers included) plus that of its X server, from
-/proc/PID/stat, as a percentage of one core. While tiles move, the pointer is over the board
-(its shade drawn), and the robot's clicks add a little to the X server's figure; how much of the
-time tiles were moving is seen after the measurement, from a thin band of the screen, while the
-clicks go on.
+program (all its threads: Mesa's llvmpipe workers included) plus that of its X server, from each
+thread's run time in /proc (its clock ticks where the kernel keeps no run time), as a percentage
+of one core. While tiles move, the pointer is over the board (its shade drawn), and the robot's
+clicks add a little to the X server's figure; how much of the time tiles were moving is seen
+after the measurement, from a thin band of the screen, while the clicks go on.
 
     /usr/bin/python3 bench/program_frames.py [--picture FILE] [--seconds 5] [--difficulties 2,4,6,11]
 
@@ -47,10 +47,22 @@ MOVING_GAP = 0.05    # changes of the strip closer together than this are one mo
 
 
 def cpu_seconds(pid):
-    """utime + stime of the whole process (every thread), in seconds."""
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / TICKS
+    """Processor time of the whole process (every thread), in seconds: each thread's run time in
+    nanoseconds (/proc/PID/task/TID/schedstat), where the kernel keeps it, since at rest the
+    clock ticks of utime + stime (/proc/PID/stat) are as coarse as the figure itself."""
+    try:
+        total = 0
+        for task in os.listdir(f"/proc/{pid}/task"):
+            try:
+                with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                    total += int(f.read().split()[0])
+            except FileNotFoundError:
+                pass  # a thread that has just ended
+        return total / 1e9
+    except (FileNotFoundError, ValueError, IndexError):
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / TICKS
 
 
 class Meter:

@@ -26,6 +26,11 @@ bool readBackBuffer(std::int64_t x, std::int64_t y, std::int64_t width, std::int
 void finishImageAhead();
 std::int64_t imagesTakenFromAhead();
 
+// How many frames the screen has sent to its window since it was attached: its first black, the
+// frames presented that differ from the one before, and those shown again on a repaint
+// (sdl/screen.cpp).
+std::int64_t framesSent();
+
 // A rectangle in a dialog window's client area, in GTK's logical pixels.
 struct ClientRect {
   std::int64_t x = 0, y = 0, width = 0, height = 0;

@@ -5,8 +5,8 @@
 namespace tv {
 
 // Moves the element to the end of the list without copying it; nothing when it is last already.
-template <typename T>
-void moveToEnd(std::list<T>& list, const T& element) {
+template <typename T, typename Allocator>
+void moveToEnd(std::list<T, Allocator>& list, const T& element) {
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (&*it == &element) {
       list.splice(list.end(), list, it);

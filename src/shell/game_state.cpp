@@ -3,6 +3,11 @@
 
 namespace tv {
 
+std::pmr::memory_resource* tileMemory() {
+  static std::pmr::unsynchronized_pool_resource pool;
+  return &pool;
+}
+
 GameState game;
 
 void resetGameState() {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <list>
+#include <memory_resource>
 #include <vector>
 
 #include "platform/handles.h"
@@ -12,6 +13,11 @@ namespace tv {
 enum TileState : std::int64_t { Free = 0, Selected = 1, Locked = 2 };
 
 enum GamePhase : std::int64_t { Playing = 0, Won = 1, Quit = 2 };
+
+// Where the tiles' list nodes come from: a pool of their own, so that a board's tiles lie
+// together. Each frame walks them twice, and after the loop's sleep a tile on a page of its own
+// costs a miss of its own.
+std::pmr::memory_resource* tileMemory();
 
 // One puzzle piece. Every field starts at 0: free, at rest, upright.
 struct Tile {
@@ -59,7 +65,9 @@ struct GameState {
   float timeFactor = 0.0f;
   std::vector<Handle> tileSprites;
   std::array<Tile*, 2> selection{};
-  std::list<Tile> tiles;  // references stay valid when tiles move within the list
+  // References stay valid when tiles move within the list. Its nodes lie side by side in memory
+  // (tileMemory), where the general heap would scatter them among the small blocks freed before.
+  std::pmr::list<Tile> tiles{tileMemory()};
 };
 
 // Home and upright; the slide offsets are not compared.

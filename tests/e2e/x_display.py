@@ -8,7 +8,7 @@ import copy
 
 from PIL import Image
 from Xlib import X, XK, Xatom, Xutil, display, error
-from Xlib.ext import ge, xinput, xtest
+from Xlib.ext import damage, ge, xinput, xtest
 from Xlib.protocol import display as protocol_display
 from Xlib.protocol import event
 
@@ -262,6 +262,24 @@ class XDisplay:
                     and e.evtype == xinput.RawButtonRelease):
                 return True
         return False
+
+    def watch_damage(self, wid):
+        """Asks the X server's DAMAGE extension to report every drawing into the window."""
+        info = self.d.query_extension(damage.extname)
+        if info is None:
+            raise OSError("the X server has no DAMAGE extension")
+        # python-xlib gives each connection classes of its own: the event is known by its code.
+        self.damage_notify = info.first_event + damage.DamageNotifyCode
+        self.d.damage_query_version()
+        self._window(wid).damage_create(damage.DamageReportRawRectangles)
+        self.d.sync()
+
+    def damage_reports(self):
+        """How many drawings into a watched window were reported since the last call."""
+        reports = 0
+        while self.d.pending_events():
+            reports += self.d.next_event().type == self.damage_notify
+        return reports
 
     def put_letters_on_keys(self, text):
         """Gives every non-ASCII letter of text a free key of its own, capital on the shifted

@@ -167,6 +167,31 @@ TEST_F(SpriteTest, QuarterTurnsRearrangeExactlyTheUnturnedPixelsClockwise) {
   }
 }
 
+// The game turns one overlay sprite to each tile's angle in turn, within one frame.
+TEST_F(SpriteTest, EachDrawShowsTheAngleTheSpriteHadThen) {
+  constexpr std::int64_t Size = 20;
+  Handle sprite = patternSprite(Size, Size);
+  ASSERT_NE(sprite, 0);
+  fillScreen(Grey);
+  for (int quarters = 0; quarters < 4; ++quarters) {
+    setSpriteAngle(sprite, static_cast<float>(90 * quarters));
+    drawSprite(sprite, 100 * quarters, 0);
+  }
+  setSpriteAngle(sprite, 45);
+  ASSERT_EQ(presentFrame(), 1);
+  std::vector<Colour> screen = readScreen();
+  for (int quarters = 0; quarters < 4; ++quarters) {
+    int wrong = 0;
+    for (std::int64_t y = 0; y < Size; ++y)
+      for (std::int64_t x = 0; x < Size; ++x) {
+        std::int64_t tx = x, ty = y;
+        turned(Size, quarters, tx, ty);
+        wrong += at(screen, 100 * quarters + tx, ty) != patternColour(x, y);
+      }
+    EXPECT_EQ(wrong, 0) << "the draw at " << 90 * quarters << " degrees";
+  }
+}
+
 TEST_F(SpriteTest, TurnedKeyedFrameTurnsWithItsPixels) {
   Handle frame = newSprite(8, 8);
   ASSERT_TRUE(beginDrawing(frame));

@@ -30,6 +30,7 @@
 // After everything else: Xlib's macros (None, Bool, Status) would clash with their names.
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace tv {
 namespace {
@@ -387,6 +388,57 @@ TEST_F(EventWaitTest, OnSoftwareOpenGlTheGameWindowIsDrawnInSoftwareFromTheStart
     stopGraphics();
     SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
   }
+}
+
+// A resting pointer is read without a request to the X server, and whatever moves it is read at
+// once: a move the event fetch has already taken, and a mouse's motion over another client's window
+// lying on top of the game window, which the game window itself never hears of.
+TEST_F(EventWaitTest, TheGameWindowsPointerIsAskedForOnlyOnceSomethingMayHaveMovedIt) {
+  useVideoDriver("x11");
+  ASSERT_TRUE(startGraphics());
+  const Handle game = makeWindow(0, 0, 1024, 768, "Resting pointer game", CloseBox | CentreOnScreen);
+  ASSERT_NE(game, 0);
+  const Window gameX = pointerGame(game);
+  ASSERT_NE(gameX, 0u);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(sdl::gameWindow(), &info));
+  Display* gameDisplay = info.info.x11.display;
+
+  movePointer(gameX, 100, 100);
+  EXPECT_EQ(pointerX(game), 100);
+  const unsigned long nextRequest = XNextRequest(gameDisplay);
+  for (int i = 0; i < 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(pointerX(game), 100);
+    EXPECT_EQ(pointerY(game), 100);
+  }
+  EXPECT_EQ(XNextRequest(gameDisplay), nextRequest) << "the resting pointer was asked of the X server";
+
+  movePointer(gameX, 200, 300);
+  drainSystemMessages();
+  EXPECT_EQ(pointerX(game), 200);
+  EXPECT_EQ(pointerY(game), 300);
+
+  XSetWindowAttributes unmanaged{};
+  unmanaged.override_redirect = True;
+  const Window cover = XCreateWindow(sender_, DefaultRootWindow(sender_), 0, 0, 1024, 768, 0, CopyFromParent,
+                                     InputOutput, CopyFromParent, CWOverrideRedirect, &unmanaged);
+  XMapRaised(sender_, cover);
+  XSync(sender_, False);
+  drainSystemMessages();
+  EXPECT_EQ(pointerX(game), 200);
+  // Relative motion, as a mouse makes it; the game's event fetch has taken all it was told by then.
+  XTestFakeRelativeMotionEvent(sender_, 30, 40, CurrentTime);
+  XSync(sender_, False);
+  drainSystemMessages();
+  EXPECT_EQ(pointerX(game), 230);
+  EXPECT_EQ(pointerY(game), 340);
+  XDestroyWindow(sender_, cover);
+  XSync(sender_, False);
+  stopPointer();
+  stopScreen();
+  stopGraphics();
 }
 
 }  // namespace

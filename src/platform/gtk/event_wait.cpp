@@ -81,7 +81,9 @@ bool takeOneSystemMessage(std::int64_t timeoutMs) {
   if (sdlTakeOneMessage()) return true;
   if (!gtkStarted()) return false;
   GMainContext* context = g_main_context_default();
-  if (g_main_context_pending(context)) return g_main_context_iteration(context, FALSE);
+  // A wait serves a GTK source that is ready at once, as this would: asked first, it would poll
+  // every connection twice a frame.
+  if (timeoutMs <= 0) return g_main_context_pending(context) && g_main_context_iteration(context, FALSE);
 
   const gint64 deadline = g_get_monotonic_time() + timeoutMs * G_TIME_SPAN_MILLISECOND;
   for (gint64 now = g_get_monotonic_time(); now < deadline; now = g_get_monotonic_time()) {

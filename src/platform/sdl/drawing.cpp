@@ -27,10 +27,13 @@ struct Canvas {
   std::uint32_t alpha = 0;
 };
 
-// Looked up on every call, so a pass never writes through a stale pointer.
+// Looked up on every call, so a pass never writes through a stale pointer; draws recorded before
+// it are drawn first, showing its target as it was.
 bool currentCanvas(Canvas& canvas) {
   if (!drawing.open) return false;
+  sdl::drawRecorded();
   if (drawing.target == BackBuffer) {
+    sdl::backBufferTouched();
     canvas = {sdl::backBufferPixels(), sdl::screenWidth(), sdl::screenHeight(), sdl::Opaque};
     return canvas.pixels != nullptr;
   }

@@ -18,6 +18,7 @@
 #include "platform/test_hooks.h"
 #include "platform/window.h"
 #include "platform/x11/gl_rasteriser.h"
+#include "platform/x11/pointer_watch.h"
 #include "platform/x11/window_manager.h"
 
 namespace tv {
@@ -53,10 +54,6 @@ struct GameWindowState {
   } placing;
   SDL_Cursor* busyPointer = nullptr;  // shown over the window until its first frame
   bool paintedBlack = false;          // the X server paints the window black until its first frame
-  bool pointerKnown = false;          // the last live pointer reading, and the millisecond it was taken
-  int pointerX = 0;
-  int pointerY = 0;
-  Uint64 pointerReadAt = 0;
 };
 GameWindowState state;
 
@@ -92,28 +89,21 @@ bool x11Info(SDL_Window* window, SDL_SysWMinfo& info) {
   return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11;
 }
 
-// The pointer in the game window's device pixels as it is now. On X11 it is asked of the server,
-// whether or not the window has the pointer's focus; the answer is kept for a millisecond, so that
-// a hover scan asking once per tile costs one round trip, not one per tile. Without X11 (SDL's
+// What SDL reads on its connection and translates into the pointer's motion over the window, its
+// crossings and the window's moves is news for the pointer watch.
+int notePointerEvent(void*, SDL_Event* event) {
+  if (event->type == SDL_MOUSEMOTION || event->type == SDL_WINDOWEVENT) notePointerNews();
+  return 0;
+}
+
+// The pointer in the game window's device pixels as it is now: on X11 as the server has it,
+// whether or not the window has the pointer's focus (x11/pointer_watch.cpp). Without X11 (SDL's
 // headless drivers) SDL's own record of the pointer over the focused window is all there is.
 bool livePointer(int& x, int& y) {
-  if (!state.display) {
-    if (SDL_GetMouseFocus() != state.window) return false;
-    SDL_GetMouseState(&x, &y);
-    return true;
-  }
-  const Uint64 now = SDL_GetTicks64();
-  if (!state.pointerKnown || now != state.pointerReadAt) {
-    Window root = 0, child = 0;
-    int rootX = 0, rootY = 0;
-    unsigned int buttons = 0;
-    state.pointerKnown = XQueryPointer(state.display, state.xWindow, &root, &child, &rootX, &rootY,
-                                       &state.pointerX, &state.pointerY, &buttons) != False;
-    state.pointerReadAt = now;
-  }
-  x = state.pointerX;
-  y = state.pointerY;
-  return state.pointerKnown;
+  if (state.display) return watchedPointer(x, y);
+  if (SDL_GetMouseFocus() != state.window) return false;
+  SDL_GetMouseState(&x, &y);
+  return true;
 }
 
 // SDL's video driver for the game window. The dialogs are GTK's on X11 and share the window
@@ -343,6 +333,10 @@ bool sdlShowWindow(Handle handle) {
     }
   }
   SDL_RaiseWindow(window);
+  if (state.display) {
+    SDL_AddEventWatch(notePointerEvent, nullptr);
+    startPointerWatch(state.display, state.xWindow);
+  }
   return true;
 }
 
@@ -355,6 +349,10 @@ bool sdlOwnsWindow(Handle handle) { return state.window && handle != 0 && handle
 void sdlDisposeWindow(Handle handle) {
   if (!sdlOwnsWindow(handle)) return;
   stopScreen();
+  if (state.display) {
+    stopPointerWatch();
+    SDL_DelEventWatch(notePointerEvent, nullptr);
+  }
   sdl::endBusyPointer();
   SDL_DestroyWindow(state.window);
   removeWindowEvents(handle);

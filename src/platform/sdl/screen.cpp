@@ -4,6 +4,9 @@
 // into the window's own image for the X server as they are: a software rasteriser's
 // general-purpose triangles cost several times more than the few rectangles and quarter turns a
 // board needs, and drawing the finished frame as a textured quad costs more than the frame.
+// On either path a frame's fills and sprite draws are recorded first (frame_record.cpp) and drawn
+// at presenting: a resting board redraws the very frame on screen every refresh, and that one is
+// neither drawn nor sent again. The renderer is chosen in renderer_choice.cpp.
 #include "platform/screen.h"
 
 #include <SDL.h>
@@ -20,7 +23,6 @@
 #include "platform/sdl/pixels.h"
 #include "platform/sdl/shared.h"
 #include "platform/test_hooks.h"
-#include "platform/x11/gl_rasteriser.h"
 
 namespace tv {
 namespace {
@@ -46,66 +48,15 @@ struct ScreenState {
   bool pacedHere = false;
   std::chrono::steady_clock::duration refresh{};
   std::chrono::steady_clock::time_point nextShow{};
+  // A frame left unsent waits here for the refresh it would have been shown at, on any renderer
+  // (not on SDL's headless drivers, where no frame waits).
+  bool pacesUnsent = false;
   // A fill not yet written: the first draw after it fills only around the rectangle it covers.
   bool fillPending = false;
   std::uint32_t fillPixel = 0;
+  std::int64_t framesSent = 0;
 };
 ScreenState screen;
-
-// On a real display the accelerated renderer, preferring OpenGL; SDL's headless drivers used by the
-// tests may only have the software renderer.
-SDL_Renderer* makeRenderer(SDL_Window* window) {
-  const Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE;
-  int index = -1;
-  if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
-    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
-      SDL_RendererInfo info;
-      if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::strcmp(info.name, "opengl") == 0) index = i;
-    }
-  }
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, index, flags);
-  if (!renderer && index != -1) renderer = SDL_CreateRenderer(window, -1, flags);
-  if (!renderer && sdl::headlessVideo()) {
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-  }
-  return renderer;
-}
-
-// Mesa's software rasterisers (llvmpipe, softpipe, swrast) and SDL's own software renderer. A
-// render driver chosen by hint is used as it is, so the GPU path can be run on any machine.
-bool rasterisesInSoftware(SDL_Renderer* renderer) {
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
-  if (std::strcmp(info.name, "software") == 0) return true;
-  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) || std::strncmp(info.name, "opengl", 6) != 0) return false;
-  using GetString = const unsigned char* (*)(unsigned);
-  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  const unsigned char* name = getString ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
-  return namesSoftwareRasteriser(reinterpret_cast<const char*>(name));
-}
-
-// SDL's software renderer, drawing into the window's own image for the X server. SDL would back
-// that image with an OpenGL texture too, unless told not to.
-SDL_Renderer* softwareRenderer(SDL_Window* window) {
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-}
-
-// When OpenGL itself rasterises in software, the composed frame is shown for a fraction of the
-// cost through the window's shared-memory image for the X server, which SDL's software renderer
-// draws into, where OpenGL would upload the frame as a texture and draw it as a textured quad,
-// fragment by fragment. Mostly known before the window is made (drawsInSoftware); this catches
-// the OpenGL that Mesa's query could not tell about.
-SDL_Renderer* softwareInstead(SDL_Renderer* renderer, SDL_Window* window) {
-  SDL_RendererInfo info;
-  if (!rasterisesInSoftware(renderer) || SDL_GetRendererInfo(renderer, &info) != 0 ||
-      std::strcmp(info.name, "software") == 0) {
-    return renderer;
-  }
-  SDL_DestroyRenderer(renderer);
-  SDL_Renderer* software = softwareRenderer(window);
-  return software ? software : makeRenderer(window);
-}
 
 // The pace of a display refresh for a renderer that does not wait for one, as one that does would
 // keep it: a frame ready early waits for its refresh, a late one shows at once and sets the phase.
@@ -113,6 +64,7 @@ void startPacing(SDL_Renderer* renderer, SDL_Window* window) {
   SDL_RendererInfo info;
   screen.pacedHere = !sdl::headlessVideo() && SDL_GetRendererInfo(renderer, &info) == 0 &&
                      (info.flags & SDL_RENDERER_PRESENTVSYNC) == 0;
+  screen.pacesUnsent = !sdl::headlessVideo();
   SDL_DisplayMode mode;
   int hertz = 60;
   if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate >= 24 && mode.refresh_rate <= 500)
@@ -122,15 +74,22 @@ void startPacing(SDL_Renderer* renderer, SDL_Window* window) {
   screen.nextShow = std::chrono::steady_clock::now();
 }
 
-void waitForRefresh() {
+// Waits for the frame's refresh unless it is due within `slack`; the next one is due a refresh
+// later all the same.
+void waitForRefresh(std::chrono::steady_clock::duration slack = {}) {
   const auto now = std::chrono::steady_clock::now();
   if (now < screen.nextShow) {
-    std::this_thread::sleep_until(screen.nextShow);
+    if (screen.nextShow - now > slack) std::this_thread::sleep_until(screen.nextShow);
     screen.nextShow += screen.refresh;
   } else {
     screen.nextShow = now + screen.refresh;
   }
 }
+
+// A frame left unsent shows nothing, so it keeps the pace only on average: one due within this
+// goes on at once, and the frames after it, each that much earlier, wait out the difference
+// together a few frames later. Its own wake-up would cost a resting board more than its work.
+constexpr auto UnsentSlack = std::chrono::milliseconds(2);
 
 // A composed frame goes straight into the window's own image for the X server: one copy, where the
 // software renderer would copy it into a texture and then blit that into the same image. Only at a
@@ -158,6 +117,7 @@ bool showComposedDirectly(const SDL_Rect& shown) {
 
 // The window shows black around the back buffer; a back buffer covering all of it is copied alone.
 void showBackBuffer() {
+  ++screen.framesSent;
   const SDL_Rect shown = sdl::toDevice(screen.place);
   if (showComposedDirectly(shown)) return;
   if (screen.composing)
@@ -174,9 +134,54 @@ void showBackBuffer() {
   SDL_SetRenderTarget(screen.renderer, screen.backBuffer);
 }
 
+// Writes a pending fill everywhere but the rectangle about to be covered.
+void writePendingFill(const SDL_Rect& covered) {
+  if (!screen.fillPending) return;
+  screen.fillPending = false;
+  const int width = screen.place.w;
+  SDL_Rect whole{0, 0, width, screen.place.h};
+  SDL_Rect keep{0, 0, 0, 0};
+  if (!SDL_IntersectRect(&covered, &whole, &keep)) keep = {0, 0, 0, 0};
+  std::uint32_t* pixels = screen.copy.data();
+  for (int y = 0; y < screen.place.h; ++y) {
+    std::uint32_t* row = pixels + static_cast<std::size_t>(y) * width;
+    if (y < keep.y || y >= keep.y + keep.h) {
+      std::fill(row, row + width, screen.fillPixel);
+    } else {
+      std::fill(row, row + keep.x, screen.fillPixel);
+      std::fill(row + keep.x + keep.w, row + width, screen.fillPixel);
+    }
+  }
+}
+
+// The CPU copy of the back buffer, read back from the renderer when it was drawn into since.
+std::uint32_t* currentCopy() {
+  if (!screen.copyValid && !screen.composing) {
+    sdl::flushQuads();
+    if (SDL_RenderReadPixels(screen.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, screen.copy.data(),
+                             screen.place.w * 4) != 0) {
+      return nullptr;
+    }
+    screen.copyValid = true;
+  }
+  return screen.copy.data();
+}
+
 }  // namespace
 
 namespace sdl {
+
+void fillBackBuffer(std::uint32_t pixel) {
+  if (screen.composing) {
+    screen.fillPending = true;
+    screen.fillPixel = pixel;
+    return;
+  }
+  flushQuads();
+  SDL_SetRenderDrawColor(screen.renderer, (pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF, 255);
+  SDL_RenderClear(screen.renderer);
+  screen.copyValid = false;
+}
 
 SDL_Renderer* screenRenderer() { return screen.renderer; }
 std::int64_t screenWidth() { return screen.place.w; }
@@ -207,41 +212,19 @@ void flushQuads() {
 
 std::uint32_t* backBufferPixelsAround(const SDL_Rect& covered) {
   if (!screen.renderer) return nullptr;
-  if (screen.fillPending) {
-    screen.fillPending = false;
-    const int width = screen.place.w;
-    SDL_Rect whole{0, 0, width, screen.place.h};
-    SDL_Rect keep{0, 0, 0, 0};
-    if (!SDL_IntersectRect(&covered, &whole, &keep)) keep = {0, 0, 0, 0};
-    std::uint32_t* pixels = screen.copy.data();
-    for (int y = 0; y < screen.place.h; ++y) {
-      std::uint32_t* row = pixels + static_cast<std::size_t>(y) * width;
-      if (y < keep.y || y >= keep.y + keep.h) {
-        std::fill(row, row + width, screen.fillPixel);
-      } else {
-        std::fill(row, row + keep.x, screen.fillPixel);
-        std::fill(row + keep.x + keep.w, row + width, screen.fillPixel);
-      }
-    }
-  }
-  return backBufferPixels();
+  writePendingFill(covered);
+  return currentCopy();
 }
 
 std::uint32_t* backBufferPixels() {
   if (!screen.renderer) return nullptr;
-  if (screen.fillPending) return backBufferPixelsAround({0, 0, 0, 0});
-  if (!screen.copyValid && !screen.composing) {
-    flushQuads();
-    if (SDL_RenderReadPixels(screen.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, screen.copy.data(),
-                             screen.place.w * 4) != 0) {
-      return nullptr;
-    }
-    screen.copyValid = true;
-  }
-  return screen.copy.data();
+  drawRecorded();
+  writePendingFill({0, 0, 0, 0});
+  return currentCopy();
 }
 
 void backBufferWritten() {
+  backBufferTouched();
   if (!screen.renderer || !screen.copyValid || screen.composing) return;
   flushQuads();
   SDL_UpdateTexture(screen.backBuffer, nullptr, screen.copy.data(), screen.place.w * 4);
@@ -267,13 +250,10 @@ bool attachScreen(Handle window, std::int64_t x, std::int64_t y, std::int64_t wi
       y > sdl::MaxSide) {
     return false;
   }
-  SDL_Renderer* renderer = sdl::drawsInSoftware() ? softwareRenderer(sdl::gameWindow()) : nullptr;
-  if (!renderer) renderer = makeRenderer(sdl::gameWindow());
-  if (!renderer) return false;
-  renderer = softwareInstead(renderer, sdl::gameWindow());
+  SDL_Renderer* renderer = sdl::makeScreenRenderer(sdl::gameWindow());
   if (!renderer) return false;
   startPacing(renderer, sdl::gameWindow());
-  const bool composing = rasterisesInSoftware(renderer);
+  const bool composing = sdl::rasterisesInSoftware(renderer);
   // A composed frame's pixels are opaque ARGB, which a window of 32-bit XRGB shows as they are:
   // with the window's own format the copy to it is a plain copy rather than a conversion.
   const Uint32 format = composing && SDL_GetWindowPixelFormat(sdl::gameWindow()) == SDL_PIXELFORMAT_RGB888
@@ -303,7 +283,7 @@ bool attachScreen(Handle window, std::int64_t x, std::int64_t y, std::int64_t wi
   screen.place = {static_cast<int>(x), static_cast<int>(y), static_cast<int>(width),
                   static_cast<int>(height)};
   SDL_SetRenderTarget(renderer, backBuffer);
-  fillScreen(Black);
+  sdl::fillBackBuffer(sdl::Opaque | sdl::pixelOf(Black));
   // A software rasteriser compiles its copy to the window now, and the memory of a composed frame's
   // way to the window is touched now, not in the first frame of the board; a window made ahead and
   // not shown yet shows none of it (the X server paints it black until its first frame).
@@ -320,30 +300,35 @@ void stopScreen() {
   sdl::releaseSprites();
   SDL_DestroyTexture(screen.backBuffer);
   SDL_DestroyRenderer(screen.renderer);
+  sdl::forgetFrames();
   screen = ScreenState{};
 }
 
 void fillScreen(Colour colour) {
-  if (!screen.renderer) return;
-  if (screen.composing) {
-    screen.fillPending = true;
-    screen.fillPixel = sdl::Opaque | sdl::pixelOf(colour);
-    return;
-  }
-  sdl::flushQuads();
-  SDL_SetRenderDrawColor(screen.renderer, colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF, 255);
-  SDL_RenderClear(screen.renderer);
-  screen.copyValid = false;
+  sdl::recordDraw({.fills = true, .fill = sdl::Opaque | sdl::pixelOf(colour)});
 }
 
 std::int64_t presentFrame() {
   if (!screen.renderer) return 0;
+  // A frame whose calls, from a fill onwards, are those of the frame on screen shows that frame
+  // again: it stays on screen, and the frame only keeps the display's pace.
+  if (sdl::frameRepeatsLast()) {
+    sdl::endFrame(false);
+    if (screen.pacesUnsent) waitForRefresh(UnsentSlack);
+    return 1;
+  }
+  sdl::drawRecorded();
   sdl::flushQuads();
   if (screen.pacedHere) waitForRefresh();
   showBackBuffer();
+  // A renderer's vsync held this frame to its refresh; an unsent next one keeps to the same pace.
+  if (!screen.pacedHere) screen.nextShow = std::chrono::steady_clock::now() + screen.refresh;
+  sdl::endFrame(true);
   sdl::firstFrameShown();
   return 1;
 }
+
+std::int64_t framesSent() { return screen.framesSent; }
 
 bool readBackBuffer(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
                     std::vector<Colour>& colours) {
@@ -351,6 +336,7 @@ bool readBackBuffer(std::int64_t x, std::int64_t y, std::int64_t width, std::int
       height > screen.place.h - y) {
     return false;
   }
+  sdl::drawRecorded();
   sdl::flushQuads();
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * height));
   if (screen.composing) {

@@ -55,6 +55,10 @@ struct Sprite {
   std::int64_t height = 0;
   Pixels pixels;  // 0x00RRGGBB
   std::uint32_t key = 0;
+  // Changes, never to a value used before, whenever the pixels or the key colour change, so that
+  // a recorded draw tells whether the sprite still looks as it did.
+  std::uint64_t version = 0;
+  float degrees = 0;  // the angle last set, and its cosine and sine
   float cosine = 1;
   float sine = 0;
   AtlasPlace opaque;  // where each variant lies in the atlas, when frames are not composed

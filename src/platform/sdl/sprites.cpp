@@ -1,7 +1,8 @@
 // Sprites: each keeps its pixels on the CPU under a handle or a fixed number. On the renderer's
 // path each also lives in the atlas textures (sprite_atlas.cpp); when the screen composes its
 // frames on the CPU, sprites have no textures and draw themselves into the back buffer's pixels
-// (compositor.cpp).
+// (compositor.cpp). A draw is recorded with the sprite's angle and version and drawn when the
+// screen draws its recorded calls (screen.cpp).
 #include "platform/sprites.h"
 
 #include <SDL.h>
@@ -27,6 +28,7 @@ struct SpriteStore {
   std::unordered_map<std::int64_t, Sprite> numbered;  // fixed numbers chosen by the program
 };
 SpriteStore store;
+std::uint64_t lastVersion = 0;  // the versions given out so far, to sprites of every store
 
 Sprite* findSprite(Handle handle) {
   if (handle >= FirstHandle) {
@@ -38,6 +40,7 @@ Sprite* findSprite(Handle handle) {
 }
 
 void writeSprite(Sprite& sprite, bool opaqueToo) {
+  sprite.version = ++lastVersion;
   sprite.keyedRectsStale = true;
   for (auto& pixels : sprite.turned) pixels.clear();
   sprite.drawnTurned = {};
@@ -90,11 +93,14 @@ std::int64_t drawPlaced(Handle handle, std::int64_t x, std::int64_t y, bool keye
       y + sprite->height <= 0) {
     return 0;
   }
-  if (sdl::composing()) {
-    if (intensity > 0) sdl::composeSprite(*sprite, x, y, keyed, intensity);
-  } else {
-    sdl::drawFromAtlas(*sprite, keyed ? sprite->keyed : sprite->opaque, x, y, intensity);
-  }
+  sdl::recordDraw({.sprite = handle,
+                   .version = sprite->version,
+                   .x = x,
+                   .y = y,
+                   .intensity = intensity,
+                   .cosine = sprite->cosine,
+                   .sine = sprite->sine,
+                   .keyed = keyed});
   return 1;
 }
 
@@ -107,6 +113,23 @@ bool spritePixels(Handle handle, SpritePixels& out) {
   if (!sprite) return false;
   out = {sprite->pixels.data(), sprite->width, sprite->height};
   return true;
+}
+
+void drawSpriteCall(const DrawCall& call) {
+  Sprite* sprite = findSprite(call.sprite);
+  if (!sprite) return;
+  // The sprite at the angle it had when the call was made; its angle now is for the next call.
+  const float cosine = sprite->cosine;
+  const float sine = sprite->sine;
+  sprite->cosine = call.cosine;
+  sprite->sine = call.sine;
+  if (composing()) {
+    if (call.intensity > 0) composeSprite(*sprite, call.x, call.y, call.keyed, call.intensity);
+  } else {
+    drawFromAtlas(*sprite, call.keyed ? sprite->keyed : sprite->opaque, call.x, call.y, call.intensity);
+  }
+  sprite->cosine = cosine;
+  sprite->sine = sine;
 }
 
 void spritePixelsWritten(Handle handle) {
@@ -182,13 +205,17 @@ Handle copyToSprite(std::int64_t slot, std::int64_t x, std::int64_t y, std::int6
 void setSpriteKeyColour(Handle handle, Colour colour) {
   Sprite* sprite = findSprite(handle);
   if (!sprite || sprite->key == sdl::pixelOf(colour)) return;
+  // Draws already recorded show the sprite with its old key.
+  sdl::drawRecorded();
   sprite->key = sdl::pixelOf(colour);
   writeSprite(*sprite, false);
 }
 
 void setSpriteAngle(Handle handle, float degrees) {
   Sprite* sprite = findSprite(handle);
-  if (!sprite) return;
+  // A board sets every tile's angle every frame, nearly always to the one it has.
+  if (!sprite || degrees == sprite->degrees) return;
+  sprite->degrees = degrees;
   // Quarter turns take exact values, so their corners stay on whole pixels.
   double turn = std::isfinite(degrees) ? std::fmod(static_cast<double>(degrees), 360.0) : 0.0;
   if (turn < 0) turn += 360.0;

@@ -6,6 +6,7 @@
 #include "platform/events.h"
 #include "platform/sdl/game_window.h"
 #include "platform/sdl/shared.h"
+#include "platform/x11/pointer_watch.h"
 
 namespace tv {
 namespace {
@@ -69,6 +70,7 @@ void translate(const SDL_Event& event) {
 
 bool sdlTakeOneMessage() {
   if (!sdl::videoStarted()) return false;
+  drainPointerWatch();
   SDL_Event event;
   if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) {
     SDL_PumpEvents();

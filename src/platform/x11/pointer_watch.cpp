@@ -1,0 +1,133 @@
+// Reads the pointer against the game window without asking the X server every frame. The client's
+// connection belongs to SDL, which reads and translates everything that arrives on it; the watch's
+// own connection is read only here.
+#include "platform/x11/pointer_watch.h"
+
+#include <X11/extensions/XInput2.h>
+#include <poll.h>
+
+#include <chrono>
+
+namespace tv {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto ReadingLasts = std::chrono::milliseconds(1);
+constexpr auto DrainEvery = std::chrono::milliseconds(100);
+
+struct PointerWatch {
+  Display* client = nullptr;
+  Window window = 0;
+  Display* display = nullptr;  // the watch's own connection
+  bool news = true;            // heard of since the pointer was last asked for
+  int clientQueued = 0;        // events the client's connection held unread just after that
+  bool known = false;          // the last answer, and when the watch last looked for news
+  int x = 0;
+  int y = 0;
+  Clock::time_point lookedAt{};
+  Clock::time_point drainedAt{};  // when its own connection was last looked at
+};
+PointerWatch watch;
+
+// Reads everything the watch's connection holds, without blocking; true when there was anything.
+bool readAll() {
+  bool any = false;
+  while (XEventsQueued(watch.display, QueuedAfterReading) > 0) {
+    XEvent event;
+    XNextEvent(watch.display, &event);
+    any = true;
+  }
+  return any;
+}
+
+// Raw motion reaches a client whatever grabs the pointer only from XInput 2.1 on.
+bool watchRawMotion(Display* display) {
+  int opcode = 0, firstEvent = 0, firstError = 0;
+  int major = 2, minor = 2;
+  if (!XQueryExtension(display, "XInputExtension", &opcode, &firstEvent, &firstError) ||
+      XIQueryVersion(display, &major, &minor) != Success || (major == 2 && minor < 1)) {
+    return false;
+  }
+  unsigned char bits[XIMaskLen(XI_RawMotion)] = {};
+  XISetMask(bits, XI_RawMotion);
+  XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+  return XISelectEvents(display, DefaultRootWindow(display), &mask, 1) == Success;
+}
+
+Display* openWatch(Display* client, Window window) {
+  Display* display = XOpenDisplay(XDisplayString(client));
+  if (!display) return nullptr;
+  if (!watchRawMotion(display)) {
+    XCloseDisplay(display);
+    return nullptr;
+  }
+  // Crossings and moves reach every client that asks. Motion over the window itself does only when
+  // no client takes it through XInput 2, as SDL does, so the client tells of that; it is also all
+  // that a warp or a test tool's absolute motion makes, neither of which makes raw motion.
+  XSelectInput(display, window, PointerMotionMask | EnterWindowMask | LeaveWindowMask | StructureNotifyMask);
+  XSync(display, False);
+  return display;
+}
+
+// Whether anything was heard since the pointer was last asked for. Events the client's connection
+// held unread then were read with that answer; more of them, or any bytes yet to be read on either
+// connection, are news.
+bool heardNews() {
+  if (!watch.display) return true;
+  bool heard = watch.news || XEventsQueued(watch.display, QueuedAlready) > 0 ||
+               XEventsQueued(watch.client, QueuedAlready) > watch.clientQueued;
+  if (!heard) {
+    pollfd connections[2] = {{ConnectionNumber(watch.display), POLLIN, 0},
+                             {ConnectionNumber(watch.client), POLLIN, 0}};
+    heard = poll(connections, 2, 0) > 0;
+  }
+  if (heard) readAll();
+  watch.drainedAt = Clock::now();
+  return heard;
+}
+
+}  // namespace
+
+void startPointerWatch(Display* client, Window window) {
+  stopPointerWatch();
+  watch.client = client;
+  watch.window = window;
+  watch.display = openWatch(client, window);
+}
+
+void stopPointerWatch() {
+  if (watch.display) XCloseDisplay(watch.display);
+  watch = PointerWatch{};
+}
+
+void notePointerNews() { watch.news = true; }
+
+bool watchedPointer(int& x, int& y) {
+  if (!watch.client) return false;
+  const Clock::time_point now = Clock::now();
+  if (now - watch.lookedAt >= ReadingLasts) {
+    watch.lookedAt = now;
+    if (heardNews()) {
+      watch.news = false;
+      Window root = 0, child = 0;
+      int rootX = 0, rootY = 0;
+      unsigned int buttons = 0;
+      watch.known = XQueryPointer(watch.client, watch.window, &root, &child, &rootX, &rootY, &watch.x,
+                                  &watch.y, &buttons) != False;
+      watch.clientQueued = XEventsQueued(watch.client, QueuedAlready);
+    }
+  }
+  x = watch.x;
+  y = watch.y;
+  return watch.known;
+}
+
+void drainPointerWatch() {
+  if (!watch.display) return;
+  const Clock::time_point now = Clock::now();
+  if (now - watch.drainedAt < DrainEvery) return;
+  watch.drainedAt = now;
+  if (readAll()) watch.news = true;
+}
+
+}  // namespace tv
