@@ -11,7 +11,7 @@ from checks import wait_until
 from x_display import XDisplay
 
 DIFFICULTY = 4
-REST = 1.0  # seconds a resting board is watched for frames
+REST = 1.5  # seconds without a frame: longer than the gaps between the frames sent again
 
 
 def reports_over(x, seconds):
@@ -24,10 +24,10 @@ def reports_over(x, seconds):
     return reports
 
 
-def came_to_rest(x):
-    """Waits until a tenth of a second passes without a frame, as after the last frame of a change."""
-    wait_until(lambda: reports_over(x, 0.1) == 0,
-               "a tenth of a second without a frame (the board never came to rest)", timeout=30)
+def rests(x, what):
+    """Waits for REST seconds without a frame: the last frames of a change, and the few the game
+    sends again in the two seconds after it for a compositor that may have missed them, end."""
+    wait_until(lambda: reports_over(x, REST) == 0, f"{REST} s without a frame {what}", timeout=30)
 
 
 def frame_arrives(x, what):
@@ -48,16 +48,13 @@ def test_a_resting_board_sends_no_frame_and_a_change_is_sent(make_desktop):
     x = XDisplay(desk.display)
     try:
         x.watch_damage(game.wid)
-        came_to_rest(x)
-        assert reports_over(x, REST) == 0, "frames reached the window of a board at rest"
+        rests(x, "from the board at rest")
 
         left, top = desk.windows.geometry(game.wid)[:2]
         cx, cy = geom.screen_centre(1, 1)
         desk.input.move(left + cx, top + cy)
         frame_arrives(x, "the hover shade")
-        came_to_rest(x)
-        assert reports_over(x, REST) == 0, (
-            "frames reached the window while the pointer rested over a tile")
+        rests(x, "while the pointer rests over a tile")
 
         desk.input.press()
         frame_arrives(x, "the pick's frame")

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <thread>
 #include <vector>
@@ -51,6 +52,8 @@ struct ScreenState {
   // A frame left unsent waits here for the refresh it would have been shown at, on any renderer
   // (not on SDL's headless drivers, where no frame waits).
   bool pacesUnsent = false;
+  // Frames presented since the last change, counting up to the last one sent again (ShownAgainAt).
+  int sinceChange = 0;
   // A fill not yet written: the first draw after it fills only around the rectangle it covers.
   bool fillPending = false;
   std::uint32_t fillPixel = 0;
@@ -90,6 +93,10 @@ void waitForRefresh(std::chrono::steady_clock::duration slack = {}) {
 // goes on at once, and the frames after it, each that much earlier, wait out the difference
 // together a few frames later. Its own wake-up would cost a resting board more than its work.
 constexpr auto UnsentSlack = std::chrono::milliseconds(2);
+
+// The frames after a change, counted from 1, at which the frame on screen is sent again: the
+// next three, then a quarter, half, one and two seconds on at 60 Hz.
+constexpr int ShownAgainAt[] = {1, 2, 3, 15, 30, 60, 120};
 
 // A composed frame goes straight into the window's own image for the X server: one copy, where the
 // software renderer would copy it into a texture and then blit that into the same image. Only at a
@@ -308,22 +315,40 @@ void fillScreen(Colour colour) {
   sdl::recordDraw({.fills = true, .fill = sdl::Opaque | sdl::pixelOf(colour)});
 }
 
-std::int64_t presentFrame() {
-  if (!screen.renderer) return 0;
-  // A frame whose calls, from a fill onwards, are those of the frame on screen shows that frame
-  // again: it stays on screen, and the frame only keeps the display's pace.
-  if (sdl::frameRepeatsLast()) {
-    sdl::endFrame(false);
-    if (screen.pacesUnsent) waitForRefresh(UnsentSlack);
-    return 1;
-  }
-  sdl::drawRecorded();
-  sdl::flushQuads();
+namespace {
+
+// Shows the back buffer at the display's pace, as a frame presented.
+void sendFrame() {
   if (screen.pacedHere) waitForRefresh();
   showBackBuffer();
   // A renderer's vsync held this frame to its refresh; an unsent next one keeps to the same pace.
   if (!screen.pacedHere) screen.nextShow = std::chrono::steady_clock::now() + screen.refresh;
+}
+
+}  // namespace
+
+std::int64_t presentFrame() {
+  if (!screen.renderer) return 0;
+  // A frame whose calls, from a fill onwards, are those of the frame on screen shows that frame
+  // again: it stays on screen, and the frame only keeps the display's pace. A few times in the
+  // two seconds after a change it is sent all the same: a compositing window manager on a loaded
+  // machine (mutter under Xvfb) can miss the last frames of a change, even a new window's first,
+  // and show what it had until the next change.
+  if (sdl::frameRepeatsLast()) {
+    sdl::endFrame(false);
+    if (screen.pacesUnsent && screen.sinceChange < ShownAgainAt[std::size(ShownAgainAt) - 1] &&
+        std::ranges::find(ShownAgainAt, ++screen.sinceChange) != std::end(ShownAgainAt)) {
+      sendFrame();
+    } else if (screen.pacesUnsent) {
+      waitForRefresh(UnsentSlack);
+    }
+    return 1;
+  }
+  sdl::drawRecorded();
+  sdl::flushQuads();
+  sendFrame();
   sdl::endFrame(true);
+  screen.sinceChange = 0;
   sdl::firstFrameShown();
   return 1;
 }

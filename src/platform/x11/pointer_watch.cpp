@@ -71,7 +71,9 @@ Display* openWatch(Display* client, Window window) {
 
 // Whether anything was heard since the pointer was last asked for. Events the client's connection
 // held unread then were read with that answer; more of them, or any bytes yet to be read on either
-// connection, are news.
+// connection, are news. Events that a wait for a reply took off the client's connection (SDL's
+// XSync after showing a frame) wait inside XCB where neither shows them: SDL's next pump
+// translates them, so the pointer follows those a frame late at most.
 bool heardNews() {
   if (!watch.display) return true;
   bool heard = watch.news || XEventsQueued(watch.display, QueuedAlready) > 0 ||
