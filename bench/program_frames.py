@@ -275,7 +275,9 @@ def measure_game(picture, difficulty, seconds):
         desk.windows.wait_drawn(game.wid, "the dealt board", timeout=180)
         server = desk.session.procs[0].pid  # the session's Xvfb, started first
 
-        time.sleep(1)  # the frames after the first settle into their pace
+        # The frames after the first settle into their pace, and the game's last frames sent again
+        # after the deal (for a compositor that may have missed them) end 2 s after it.
+        time.sleep(3)
         meter = Meter(desk.game.proc.pid, server)
         time.sleep(seconds)
         results["rest"] = (meter.stop(), "pointer outside the window")
