@@ -19,7 +19,7 @@ constexpr std::int64_t kBackgroundNumber = 0;
 // Each step returns why the picture cannot become a board, or "" when it went well.
 using Refusal = std::string;
 
-// Steps 1 to 3: load, then scale until one side reaches the screen's edge. Pictures of extreme
+// Loading and fitting: load, then scale until one side reaches the screen's edge. Pictures of extreme
 // shape, whose other side would round to nothing, are refused before any scaling is tried.
 // The decoder is told the fitted size, so that it shrinks the picture as it decodes.
 Refusal loadAndFit(const std::string& path) {
@@ -42,7 +42,7 @@ Refusal loadAndFit(const std::string& path) {
   return {};
 }
 
-// Steps 4 to 6: the grid from the fitted size, and the picture drawn at the back buffer's corner.
+// The grid: its size from the fitted picture, and the picture drawn at the back buffer's corner.
 Refusal layGrid(std::int64_t& fittedWidth, std::int64_t& fittedHeight) {
   fittedWidth = widthOfImage(game.picture);
   fittedHeight = heightOfImage(game.picture);
@@ -70,7 +70,7 @@ Refusal layGrid(std::int64_t& fittedWidth, std::int64_t& fittedHeight) {
   return {};
 }
 
-// Step 7: one sprite and one tile per cell, column by column. A sprite that cannot be made ends
+// Cutting: one sprite and one tile per cell, column by column. A sprite that cannot be made ends
 // the game: a tile left with handle 0 would draw the background in its place.
 Refusal cutTiles() {
   std::int64_t i = 0;
@@ -90,7 +90,7 @@ Refusal cutTiles() {
   return {};
 }
 
-// Steps 8 and 9: the background is the picture with the union of the cells blacked out.
+// The background: the picture with the union of the cells blacked out.
 Refusal makeBackground(std::int64_t fittedWidth, std::int64_t fittedHeight) {
   if (!beginDrawing(BackBuffer)) return "the background could not be drawn.";
   setDrawOutlined(false);
@@ -113,7 +113,7 @@ Refusal makeOverlay(Handle& sprite, bool drawn) {
   return {};
 }
 
-// Step 11: the selection frame (red rings 0, 1 and 3), the hover shade and the loose frame.
+// The overlays: the selection frame (red rings 0, 1 and 3), the hover shade and the loose frame.
 Refusal makeOverlaySprites() {
   const std::int64_t t = game.tileSize;
   if (Refusal why = makeOverlay(game.selectionFrameSprite, true); !why.empty()) return why;

@@ -5,7 +5,8 @@
 
 namespace tv {
 
-// Starts windowing, controls, the file dialog and the image facility; false when no display can be used.
+// Starts GTK on the X display for the windows, controls and the file dialog; false when no display
+// can be used.
 // Standard input, output and error that were closed are first opened on /dev/null.
 bool startPlatform();
 

@@ -9,7 +9,8 @@ void runFrameLoop();
 // Draws one frame of the board into the back buffer: clear, background, tiles and their overlays.
 void drawBoard();
 
-// Steps 7 to 9 of a frame: timeFactor from the previous frame's time, then this frame's time.
+// The frame's last step, its timing: timeFactor from the previous frame's time, then this frame's
+// time.
 void measureFrameTime();
 
 }  // namespace tv

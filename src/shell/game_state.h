@@ -41,7 +41,7 @@ struct GameState {
   std::int64_t gridOffsetY = 0;
   Handle hoverShadeSprite = 0;
   Handle mainWindow = 0;
-  Handle backgroundSprite = 0;  // the fixed sprite number of the background, never a handle
+  Handle backgroundSprite = 0;  // stays 0: the background is sprite number 0, which buildBoard fills
   Handle wooshSound = 0;
   std::int64_t maxRow = 0;
   Handle clickSound = 0;

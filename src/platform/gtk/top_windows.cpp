@@ -1,4 +1,4 @@
-// Top-level windows: GTK windows for the dialogs, the SDL game window through the bridge; exact
+// Top-level windows: GTK windows for the dialogs, the SDL game window through sdl/game_window.h; exact
 // client sizes, frame hints the window manager reads, centring, and the events their frames report.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
