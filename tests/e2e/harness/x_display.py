@@ -1,7 +1,10 @@
 """One python-xlib connection to a test's X server: window properties, screenshots, XTest input
 and the few requests a desktop's own programs make (close requests, key maps, panels).
 
-A window that goes away while it is read reads as absent (None), never as an error.
+A window that goes away while it is read reads as absent (None), never as an error. That is why
+the EWMH reads are here rather than through python3-ewmh, whose getters raise for a window that
+has gone, which knows neither _NET_FRAME_EXTENTS, the Motif hints nor the check window, and whose
+close request carries wall-clock seconds where X expects server time.
 """
 
 import copy
