@@ -11,14 +11,15 @@ bare SDL program tilvara_bare_present, from its window request (it prints the ti
 frame drawn in its window, with the OpenGL renderer a plain SDL program makes and with SDL's software
 renderer (the ratio is to the latter, the quicker where OpenGL rasterises in software).
 
-    /usr/bin/python3 bench/click_to_board.py [--runs 3] [--difficulty 6] [--no-floor] [PICTURE ...]
+    /usr/bin/python3 -m bench.click_to_board [--runs 3] [--difficulty 6] [--no-floor] [PICTURE ...]
 
 Beside each wait: the game's peak resident memory (VmHWM) when the board is shown.
 
 Without pictures: every photograph in ~/.cache/tilvara-photos (tools/fetch_photos.sh) and the
 generated 24-megapixel picture (made once into ~/.cache/tilvara-bench).
 Build the game and the floor first (cmake --build build --target tilvara tilvara_bare_present); TILVARA_BUILD
-names another build folder. A measuring tool for people: no limits are checked.
+names another build folder. Run it from the source folder, as a module, so that it finds the
+end-to-end tests' harness package. A measuring tool for people: no limits are checked.
 """
 
 import argparse
@@ -26,19 +27,13 @@ import glob
 import os
 import select
 import statistics
-import sys
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tests", "e2e"))
+import pytest
+from Xlib import X, display
+from Xlib.ext import damage, xtest
 
-from Xlib import X, display  # noqa: E402
-from Xlib.ext import damage, xtest  # noqa: E402
-
-from checks import TestFailure, wait_until  # noqa: E402
-from game_driver import difficulty_button_rect, rect_centre  # noqa: E402
-from harness import Desktop  # noqa: E402
-from processes import build_dir  # noqa: E402
+from tests.e2e.harness import Desktop, build_dir, difficulty_button_rect, rect_centre, wait_until
 
 PHOTOS = os.path.expanduser("~/.cache/tilvara-photos")
 THINK = 1.0          # seconds the player spends on the difficulty dialog
@@ -104,7 +99,7 @@ class FirstFrame:
                     continue  # gone or not viewable yet
                 if shows_frame(image.data):
                     return at
-        raise TestFailure("no frame came")
+        pytest.fail("no frame came")
 
 
 def single_colour(data):

@@ -12,29 +12,25 @@ of one core. While tiles move, the pointer is over the board (its shade drawn), 
 clicks add a little to the X server's figure; how much of the time tiles were moving is seen
 after the measurement, from a thin band of the screen, while the clicks go on.
 
-    /usr/bin/python3 bench/program_frames.py [--picture FILE] [--seconds 5] [--difficulties 2,4,6,11]
+    /usr/bin/python3 -m bench.program_frames [--picture FILE] [--seconds 5] [--difficulties 2,4,6,11]
 
 Build the game and the floor first (cmake --build build --target tilvara tilvara_bare_present);
-TILVARA_BUILD names another build folder. A measuring tool for people: no limits are checked.
+TILVARA_BUILD names another build folder. Run it from the source folder, as a module, so that it
+finds the end-to-end tests' harness package. A measuring tool for people: no limits are checked.
 """
 
 import argparse
 import os
 import signal
 import sys
+import threading
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tests", "e2e"))
+import pytest
+from PIL import Image, ImageChops
 
-from PIL import ImageChops  # noqa: E402
-
-from checks import TestFailure, wait_until  # noqa: E402
-from harness import Desktop  # noqa: E402
-from board_view import Geometry, fitted_size  # noqa: E402
-from PIL import Image  # noqa: E402
-import processes  # noqa: E402
-from processes import build_dir  # noqa: E402
+from tests.e2e.harness import (Desktop, Geometry, Player, XDisplay, build_dir, fitted_size,
+                               wait_until)
 
 PHOTOS = os.path.expanduser("~/.cache/tilvara-photos")
 TICKS = os.sysconf("SC_CLK_TCK")
@@ -121,25 +117,41 @@ class Strip:
         return True
 
 
+class Clicks:
+    """Clicks on the game window's cells through XTest, from a connection of its own (so that a
+    thread may click while the main thread measures); the player knows where the cells are."""
+
+    def __init__(self, desk, player):
+        self.x = XDisplay(desk.display)
+        self.player = player
+
+    def close(self):
+        self.x.close()
+
+    def click(self, cell, button):
+        self.x.fake_motion(*self.player.aim(cell))
+        self.x.fake_button(button, down=True)
+        self.x.fake_button(button, down=False)
+
+
 class Robot:
-    """Clicks cells of the game window in one xdotool run each, so that a click costs one process."""
+    """Clicks cells of the game window, as one player of the harness sees them."""
 
     def __init__(self, desk, game, geom):
         self.desk, self.geom = desk, geom
-        self.origin = desk.windows.geometry(game.wid)[:2]
-
-    def at(self, cell):
-        x, y = self.geom.screen_centre(*cell)
-        return str(self.origin[0] + x), str(self.origin[1] + y)
+        self.player = Player(desk, game, geom=geom)
+        self.origin = (self.player.x, self.player.y)
+        self.clicks = Clicks(desk, self.player)
 
     def pick_pair(self, a, b):
         # The game acts on the tile under the pointer when it reads the release, a frame or two
         # later: the pointer stays on the first cell until then.
-        self.desk.session.run("xdotool", "mousemove", *self.at(a), "click", "1", "sleep", "0.08",
-                      "mousemove", *self.at(b), "click", "1")
+        self.clicks.click(a, 1)
+        time.sleep(0.08)
+        self.clicks.click(b, 1)
 
     def turn(self, cell):
-        self.desk.session.run("xdotool", "mousemove", *self.at(cell), "click", "3")
+        self.clicks.click(cell, 3)
 
     def strip(self, a, b):
         """A band 16 pixels high through the centres of cells a and b (and the cells between)."""
@@ -149,6 +161,31 @@ class Robot:
         y0 = min(ay, by) - 8
         y1 = max(ay, by) + 8
         return Strip(self.desk, (self.origin[0] + x0, self.origin[1] + y0, x1 - x0, y1 - y0))
+
+
+class Clicker(threading.Thread):
+    """Clicks the cells in turn, one every CLICK_EVERY seconds, until stopped; a thread with an X
+    connection of its own, so that the measurement goes on meanwhile."""
+
+    def __init__(self, desk, player, cells, button):
+        super().__init__(daemon=True)
+        self.desk, self.player, self.cells, self.button = desk, player, cells, button
+        self.stopped = threading.Event()
+
+    def run(self):
+        clicks = Clicks(self.desk, self.player)
+        try:
+            turn = 0
+            while not self.stopped.is_set():
+                clicks.click(self.cells[turn % len(self.cells)], self.button)
+                turn += 1
+                self.stopped.wait(CLICK_EVERY)
+        finally:
+            clicks.close()
+
+    def stop(self):
+        self.stopped.set()
+        self.join(timeout=10)
 
 
 class Swaps:
@@ -223,23 +260,17 @@ def find_motion(kind, robot, geom, taken):
 
 
 def keep_moving(motion, seconds, meter):
-    """Clicks for `seconds` from one xdotool run, close enough together that a motion starts very
-    soon after the last one ends (the game drops clicks while a tile moves). Alternate left clicks
-    on the two cells always make the next swap: the first one after a slide picks a tile, the
-    next one is on the other cell. Returns the measured figures and a note on how much of the
+    """Clicks for `seconds` from a thread of its own, close enough together that a motion starts
+    very soon after the last one ends (the game drops clicks while a tile moves). Alternate left
+    clicks on the two cells always make the next swap: the first one after a slide picks a tile,
+    the next one is on the other cell. Returns the measured figures and a note on how much of the
     time the strip was seen moving: from a change to the next one less than MOVING_GAP later."""
-    strip, desk = motion.strip, motion.robot.desk
-    repeats = int((seconds + 4) / CLICK_EVERY) + 1
+    strip, robot = motion.strip, motion.robot
     if isinstance(motion, Swaps):
-        a, b = (motion.robot.at(c) for c in motion.cells)
-        chain = []
-        for _ in range(repeats // 2):
-            chain += ["mousemove", *a, "click", "1", "sleep", str(CLICK_EVERY),
-                      "mousemove", *b, "click", "1", "sleep", str(CLICK_EVERY)]
+        clicker = Clicker(robot.desk, robot.player, list(motion.cells), 1)
     else:
-        chain = ["mousemove", *motion.robot.at(motion.cell),
-                 "click", "--repeat", str(repeats), "--delay", str(int(CLICK_EVERY * 1000)), "3"]
-    clicker = desk.session.start(["xdotool", *chain])
+        clicker = Clicker(robot.desk, robot.player, [motion.cell], 3)
+    clicker.start()
     try:
         # The processor time is measured with nobody looking at the screen (a look costs the X
         # server a copy); how much of the time tiles move is seen afterwards, the clicks going on.
@@ -259,7 +290,7 @@ def keep_moving(motion, seconds, meter):
                     moving += now - last_change
                 last_change = now
     finally:
-        processes.stop(clicker)
+        clicker.stop()
     return figures, f"tiles seen moving {100 * moving / watch:.0f}% of the time"
 
 
@@ -292,8 +323,8 @@ def measure_game(picture, difficulty, seconds):
                 results[kind.name] = (None, "no cells found that keep moving")
                 continue
             results[kind.name] = keep_moving(motion, seconds, Meter(desk.game.proc.pid, server))
-        if not desk.game.running():
-            raise TestFailure(f"the game ended during the measurement: {desk.game.stderr()}")
+        robot.clicks.close()
+        assert desk.game.running(), f"the game ended during the measurement: {desk.game.stderr()}"
     return results
 
 
@@ -305,8 +336,7 @@ def measure_floor(binary, seconds):
         desk.input.park_pointer()
         wait_until(lambda: floor.poll() is not None or os.path.getsize(desk.path("floor.out")) > 0,
                    "the floor to report its renderer", timeout=30)
-        if floor.poll() is not None:
-            raise TestFailure(f"tilvara_bare_present exited with {floor.returncode}")
+        assert floor.poll() is None, f"tilvara_bare_present exited with {floor.returncode}"
         time.sleep(1)
         meter = Meter(floor.pid, desk.session.procs[0].pid)
         time.sleep(seconds)
@@ -368,6 +398,6 @@ if __name__ == "__main__":
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     try:
         sys.exit(main())
-    except TestFailure as problem:
+    except (AssertionError, pytest.fail.Exception) as problem:
         print(f"failed: {problem}", file=sys.stderr)
         sys.exit(1)

@@ -10,7 +10,7 @@ play=(
 testing=(
   clang libclang-rt-14-dev clang-format git libxtst-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth openbox xdotool wmctrl x11-utils x11-xkb-utils xsettingsd xclip imagemagick
+  xvfb xauth openbox x11-utils x11-xkb-utils xsettingsd xclip imagemagick
   python3 python3-pil python3-pytest python3-pytest-timeout python3-xlib
   desktop-file-utils appstream dpkg-dev lintian
   # The window managers of the desktops the game is tried under, with what each needs to start:

@@ -2,23 +2,7 @@
 
 import pytest
 
-from board_view import deal_board, diff
-from game_driver import GAME_H, GAME_W
-
-
-def black_outside_picture(shot, geom):
-    """Every pixel around the fitted picture is black."""
-    x0, y0 = geom.screen_x, geom.screen_y
-    x1, y1 = x0 + geom.fw, y0 + geom.fh
-    bands = [(0, 0, GAME_W, y0), (0, y1, GAME_W, GAME_H), (0, y0, x0, y1), (x1, y0, GAME_W, y1)]
-    for band in bands:
-        if band[2] <= band[0] or band[3] <= band[1]:
-            continue
-        extrema = shot.crop(band).getextrema()
-        brightest = max(hi for _, hi in extrema)
-        assert brightest <= 8, (
-            f"the screen around the picture is not black in {band}: "
-            f"brightest channel {brightest}")
+from harness import GAME_H, GAME_W, black_outside_picture, deal_board, diff
 
 
 def margins_show_picture(shot, geom, fitted):

@@ -11,14 +11,9 @@ import os
 
 import pytest
 
-from board_view import BoardView, make_picture
-from checks import TestFailure, fail, wait_until
-from game_driver import COMPLETION_TITLE, GAME_H, GAME_W, YAY_RECT, rect_centre
-from test_lifecycle import make_any_picture, start_to_game_window
-from test_play import MOVE_WAIT, Player, check_completion_dialog
-from test_small_screens import wait_for_board
-from window_checks import check_frame
-from window_manager import WINDOW_MANAGERS
+from harness import (COMPLETION_TITLE, GAME_H, GAME_W, MOVE_WAIT, WINDOW_MANAGERS, YAY_RECT,
+                     BoardView, Player, check_completion_dialog, check_frame, make_any_picture,
+                     make_picture, poll_until, rect_centre, start_to_game_window, wait_until)
 
 # How the player answers the completion dialog under each desktop: its button clicked, or Return
 # pressed straight away, which needs the dialog to have taken the keyboard when it opened.
@@ -38,16 +33,14 @@ def check_dialog_on_top_and_active(desk, game, dialog):
         order = desk.windows.stacking()
         ours = [w for w in order if w in (game.wid, dialog.wid)]
         return ours and ours[-1] == dialog.wid and desk.windows.active() == dialog.wid
-    try:
-        # The window manager stacks and focuses a window in the moments after it maps it.
-        wait_until(on_top_and_active, "the completion dialog on top and active", timeout=2)
-    except TestFailure:
+    # The window manager stacks and focuses a window in the moments after it maps it.
+    if not poll_until(on_top_and_active, timeout=2):
         order = desk.windows.stacking()
         where = "above" if order.index(dialog.wid) > order.index(game.wid) else "below"
         active = desk.windows.active()
-        fail(f"the completion dialog {dialog.wid:#x} opened {where} the game window "
-             f"{game.wid:#x} (stacking, bottom to top: {[hex(w) for w in order]}); "
-             f"the active window is {active and hex(active)}")
+        pytest.fail(f"the completion dialog {dialog.wid:#x} opened {where} the game window "
+                    f"{game.wid:#x} (stacking, bottom to top: {[hex(w) for w in order]}); "
+                    f"the active window is {active and hex(active)}")
 
 
 @by_wm
@@ -76,10 +69,7 @@ def test_a_whole_game_to_yay(make_desktop, wm):
     desk.game.choose_difficulty(2, take_time=True)
     game = desk.game.window()
 
-    view = BoardView(geom, fitted)
-    desk.input.park_pointer()
-    wait_for_board(desk, view, lambda: desk.windows.shot(game.wid))
-    player = Player(desk, game, view, autosnap=True)
+    player = Player(desk, game, view=BoardView(geom, fitted), autosnap=True)
     assert player.solve() > 0, "there was nothing to solve"
     done = desk.windows.wait(COMPLETION_TITLE, timeout=MOVE_WAIT)
     check_dialog_on_top_and_active(desk, game, done)

@@ -10,20 +10,17 @@ is a real click on openbox's close box.
 import pytest
 from PIL import ImageChops
 
-from board_view import click_cell, point_at_cell
-from checks import TestFailure, log, wait_until
-from fault_helpers import FastInput, picture_for, to_board
-from game_driver import COMPLETION_TITLE
+from harness import COMPLETION_TITLE, Player, log, picture_for, to_board, wait_until
 
 DIFFICULTY = 4
 
 
-def still_playing(desk, game, geom, cell):
+def still_playing(desk, player, cell):
     """The game still takes clicks: a pick shows on the board."""
-    desk.windows.wait_drawn(game.wid, "the board after the motion")
+    player.settle()
     assert desk.game.running(), f"the game ended with code {desk.game.proc.returncode}"
-    click_cell(desk, game, geom, cell)
-    click_cell(desk, game, geom, cell)  # and unpick it again
+    player.click(cell)
+    player.click(cell)  # and unpick it again
 
 
 def close_during_motion(make_desktop, name, button):
@@ -33,23 +30,18 @@ def close_during_motion(make_desktop, name, button):
     picture, geom = picture_for(desk, "picture.jpg", difficulty=DIFFICULTY)
     desk.game.start()
     game = to_board(desk, picture, DIFFICULTY, autosnap=False)
+    player = Player(desk, game, geom=geom)
     if button == 1:
-        click_cell(desk, game, geom, (0, 0))
-    before = point_at_cell(desk, game, geom, (1, 1))
-    fast = FastInput(desk.display)
-    try:
-        fast.click_then_close(button, game.wid)
-    finally:
-        fast.close()
+        player.click((0, 0))
+    before = player.rest_on((1, 1))
+    player.press_then_close(button)
 
     last = [None]
 
     def rested_or_ended():
         """'ended' once the game has gone; 'rested' once the board moved and came to rest."""
-        try:
-            shot = desk.windows.shot(game.wid)
-        except TestFailure:
-            shot = None  # the window is gone
+        place = desk.session.x.client_geometry(game.wid)  # None once the window is gone
+        shot = desk.session.screenshot(place) if place else None
         if not desk.game.running():
             return "ended"
         moved = shot is not None and ImageChops.difference(shot, before).getbbox() is not None
@@ -63,7 +55,7 @@ def close_during_motion(make_desktop, name, button):
         log(f"  {name}: the game ended: the close request was taken after the motion")
         desk.close()
         return False
-    still_playing(desk, game, geom, (2, 0))
+    still_playing(desk, player, (2, 0))
     log(f"  {name}: the close request during the motion was dropped")
 
     desk.input.click_close_box(game.wid)
@@ -94,19 +86,18 @@ def test_escape_held_during_a_slide_ends_the_game(make_desktop):
     desk.game.start()
     game = to_board(desk, picture, DIFFICULTY, autosnap=False)
     desk.input.activate(game.wid)
-    click_cell(desk, game, geom, (0, 0))
-    before = point_at_cell(desk, game, geom, (2, 1))
-    fast = FastInput(desk.display)
+    player = Player(desk, game, geom=geom)
+    player.click((0, 0))
+    before = player.rest_on((2, 1))
+    player.press(1)
+    # A slide lasts a quarter of a second; Escape goes down as soon as the tiles move.
+    # (Sent with the click, it would be seen before the click is taken.)
+    desk.windows.wait_changed(game.wid, before, "the slide to start", timeout=5)
+    desk.input.key_down("Escape")
     try:
-        desk.input.press(1)
-        # A slide lasts a quarter of a second; Escape goes down as soon as the tiles move.
-        # (Sent with the click, it would be seen before the click is taken.)
-        desk.windows.wait_changed(game.wid, before, "the slide to start", timeout=5)
-        fast.key("Escape", down=True)
         code = desk.game.wait_exit()
     finally:
-        fast.key("Escape", down=False)
-        fast.close()
+        desk.input.key_up("Escape")
     assert code == 0, (
         f"Escape during a slide ended the game with exit code {code}; "
         f"stderr:\n{desk.game.stderr()}")

@@ -10,9 +10,8 @@ import time
 
 import pytest
 
-from checks import log
-from fault_helpers import click_two_cells, picture_for, play_folder, to_board, wait_message_dialog
-from game_driver import FILE_DIALOG_TITLE
+from harness import (FILE_DIALOG_TITLE, Player, log, picture_for, play_folder, to_board,
+                     wait_message_dialog)
 
 DIFFICULTY = 4
 PROMPTLY = 10  # seconds; the game is stopped and the test fails when it is still running then
@@ -53,7 +52,9 @@ def at_difficulty_dialog(desk, picture):
 
 def during_a_slide(desk, picture, geom):
     game = to_board(desk, picture, DIFFICULTY, autosnap=False)
-    click_two_cells(desk, game, geom)
+    player = Player(desk, game, geom=geom)
+    for cell in ((0, 0), (1, 1)):
+        player.click(cell)
 
 
 @pytest.mark.parametrize("where, reach", [

@@ -5,9 +5,7 @@ dialog drops blocks it never frees; the game's leak check must still end with co
 
 import os
 
-from board_view import make_picture
-from checks import log
-from fault_helpers import escape_ends_with_zero, play_folder, to_board
+from harness import escape_ends_with_zero, log, make_picture, play_folder, to_board
 
 
 def test_files_deleted_and_renamed_under_the_open_dialog(make_desktop):

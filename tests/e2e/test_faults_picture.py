@@ -28,12 +28,9 @@ import time
 import pytest
 from PIL import Image, ImageStat
 
-from board_view import make_picture
-from checks import check, log
-from fault_helpers import (copy_turned_by_exif, escape_ends_with_zero, expect_refusal, picture_for,
-                           put_letters_on_keys, to_board, wait_message_dialog, write_jpeg_claiming,
-                           write_large_jpeg, write_scan_bomb)
-from processes import sanitized_build
+from harness import (copy_turned_by_exif, escape_ends_with_zero, expect_refusal, log,
+                     make_picture, picture_for, put_letters_on_keys, sanitized_build, to_board,
+                     wait_message_dialog, write_jpeg_claiming, write_large_jpeg, write_scan_bomb)
 
 MIB = 1 << 20
 CAP_FOR_PLAY = 1150 * MIB
@@ -104,8 +101,8 @@ def test_picture_replaced_after_the_file_dialog_gives_the_board_of_the_new_one(m
     desk.input.park_pointer()
     shot = desk.windows.wait_drawn(game.wid, "the dealt board")
     red, _, blue = ImageStat.Stat(shot.crop((100, 100, 900, 700))).mean
-    check(blue > 150 and red < 80, f"the board is not of the replacement (mean red {red:.0f}, "
-                                   f"blue {blue:.0f})")
+    assert blue > 150 and red < 80, (
+        f"the board is not of the replacement (mean red {red:.0f}, blue {blue:.0f})")
     escape_ends_with_zero(desk, game)
 
 

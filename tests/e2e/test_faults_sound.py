@@ -8,31 +8,17 @@ import os
 
 import pytest
 
-from board_view import click_cell
-from fault_helpers import (AudioTap, escape_ends_with_zero, picture_for, play_folder, to_board,
-                           write_wave)
+from harness import (AudioTap, Player, escape_ends_with_zero, picture_for, play_folder, to_board,
+                     write_wave)
 
 DIFFICULTY = 4
 AUDIBLE = 200  # a 16-bit sample magnitude no played sound stays under
 
 
-class Board:
-    """Clicks on the dealt board's cells, each waiting until the game has visibly acted on it."""
-
-    def __init__(self, desk, game, geom):
-        self.desk, self.game, self.geom = desk, game, geom
-
-    def click(self, cell, button=1):
-        click_cell(self.desk, self.game, self.geom, cell, button)
-
-    def settle(self):
-        self.desk.windows.wait_drawn(self.game.wid, "the board at rest")
-
-
-def loudest_after_click(tap, board, cell, button=1):
+def loudest_after_click(tap, player, cell, button=1):
     """The loudest sample the game played for one click on the cell."""
     mark = tap.mark()
-    board.click(cell, button)
+    player.click(cell, button)
     return tap.loudest_since(mark)
 
 
@@ -45,12 +31,12 @@ def test_without_a_sound_device_the_game_plays_silently(make_desktop, env):
     picture, geom = picture_for(desk, "picture.jpg", difficulty=DIFFICULTY)
     desk.game.start(extra_env=env)
     game = to_board(desk, picture, DIFFICULTY, autosnap=False)
-    board = Board(desk, game, geom)
-    board.click((0, 0))
-    board.click((1, 0))
-    board.settle()
-    board.click((1, 1), button=3)
-    board.settle()
+    player = Player(desk, game, geom=geom)
+    player.click((0, 0))
+    player.click((1, 0))
+    player.settle()
+    player.click((1, 1), button=3)
+    player.settle()
     escape_ends_with_zero(desk, game)
     assert not os.path.exists("/nonexistent-folder"), "the sound output was written after all"
 
@@ -62,11 +48,11 @@ def test_without_the_sounds_folder_every_sound_is_silent(make_desktop):
     desk.game.start(cwd=play_folder(desk, sounds=False), extra_env=tap.env)
     game = to_board(desk, picture, DIFFICULTY, autosnap=False)
     tap.wait_flowing()
-    board = Board(desk, game, geom)
+    player = Player(desk, game, geom=geom)
     for what, cell, button in (("pick", (0, 0), 1), ("swap", (1, 0), 1), ("turn", (1, 1), 3)):
-        loudest = loudest_after_click(tap, board, cell, button)
+        loudest = loudest_after_click(tap, player, cell, button)
         assert loudest == 0, f"the {what} was heard (sample {loudest}) without a SOUNDS folder"
-        board.settle()
+        player.settle()
     escape_ends_with_zero(desk, game)
 
 
@@ -81,19 +67,19 @@ def test_a_missing_and_a_damaged_sound_silence_only_themselves(make_desktop):
     desk.game.start(cwd=folder, extra_env=tap.env)
     game = to_board(desk, picture, DIFFICULTY, autosnap=False)
     tap.wait_flowing()
-    board = Board(desk, game, geom)
+    player = Player(desk, game, geom=geom)
 
-    loudest = loudest_after_click(tap, board, (0, 0))
+    loudest = loudest_after_click(tap, player, (0, 0))
     assert loudest == 0, f"a pick was heard (sample {loudest}) with click.wav missing"
 
-    loudest = loudest_after_click(tap, board, (0, 0), button=3)
+    loudest = loudest_after_click(tap, player, (0, 0), button=3)
     assert loudest == 0, f"a turn was heard (sample {loudest}) with woosh.wav damaged"
-    board.settle()
+    player.settle()
 
-    board.click((0, 0))
-    loudest = loudest_after_click(tap, board, (1, 0))
+    player.click((0, 0))
+    loudest = loudest_after_click(tap, player, (1, 0))
     assert loudest >= AUDIBLE, f"the swap sound was not heard (loudest sample {loudest})"
-    board.settle()
+    player.settle()
     escape_ends_with_zero(desk, game)
 
 
@@ -112,15 +98,15 @@ def test_sounds_beyond_the_limits_stay_silent_and_the_rest_play(make_desktop):
     desk.game.start(cwd=folder, extra_env=tap.env)
     game = to_board(desk, picture, DIFFICULTY, autosnap=False)
     tap.wait_flowing()
-    board = Board(desk, game, geom)
+    player = Player(desk, game, geom=geom)
 
-    assert loudest_after_click(tap, board, (0, 0)) == 0, "the refused click sound was heard"
-    loudest = loudest_after_click(tap, board, (1, 0))
+    assert loudest_after_click(tap, player, (0, 0)) == 0, "the refused click sound was heard"
+    loudest = loudest_after_click(tap, player, (1, 0))
     assert loudest >= AUDIBLE, f"the swap sound was not heard (loudest sample {loudest})"
-    board.settle()
-    assert loudest_after_click(tap, board, (1, 1), button=3) == 0, (
+    player.settle()
+    assert loudest_after_click(tap, player, (1, 1), button=3) == 0, (
         "the refused turn sound was heard")
-    board.settle()
+    player.settle()
     escape_ends_with_zero(desk, game)
 
 
@@ -133,8 +119,8 @@ def test_a_sound_beyond_the_limits_on_the_dummy_driver(make_desktop):
     write_wave(os.path.join(folder, "SOUNDS", "swap.wav"), 1, 24_348)
     desk.game.start(cwd=folder, extra_env={"SDL_AUDIODRIVER": "dummy"})
     game = to_board(desk, picture, DIFFICULTY, autosnap=False)
-    board = Board(desk, game, geom)
-    board.click((0, 0))
-    board.click((1, 0))
-    board.settle()
+    player = Player(desk, game, geom=geom)
+    player.click((0, 0))
+    player.click((1, 0))
+    player.settle()
     escape_ends_with_zero(desk, game)

@@ -12,10 +12,8 @@ import os
 
 import pytest
 
-from board_view import BoardView, make_picture
-from fault_helpers import wait_message_dialog
-from game_driver import COMPLETION_TITLE, YAY_RECT, rect_centre
-from test_play import Player
+from harness import (COMPLETION_TITLE, YAY_RECT, BoardView, Player, make_picture, rect_centre,
+                     wait_message_dialog)
 
 CLOSED = [("2>&-", (2,)), (">&- 2>&-", (1, 2)), ("<&- >&- 2>&-", (0, 1, 2))]
 NO_SOUND_CARD = {"SDL_AUDIODRIVER": "alsa"}
@@ -30,7 +28,7 @@ def play_to_the_end(desk, closed):
     desk.game.choose_file(path)
     desk.game.choose_difficulty(2, autosnap=False)
     game = desk.game.window()
-    Player(desk, game, BoardView(geom, fitted), autosnap=False).solve()
+    Player(desk, game, view=BoardView(geom, fitted), autosnap=False).solve()
     dialog = desk.windows.wait(COMPLETION_TITLE, timeout=30)
     desk.windows.wait_drawn(dialog.wid, "the completion dialog")
     desk.input.click_in(dialog.wid, *rect_centre(YAY_RECT))

@@ -12,16 +12,17 @@ import subprocess
 
 import pytest
 
-from fault_helpers import (click_two_cells, escape_ends_with_zero, folder_listing, picture_for,
-                           play_folder, to_board)
-from processes import game_binary
+from harness import (Player, escape_ends_with_zero, folder_listing, game_binary, picture_for,
+                     play_folder, to_board)
 
 DIFFICULTY = 4
 
 
 def play_a_swap(desk, game, geom):
     """Picks two cells; the swap shows and the board comes to rest again."""
-    click_two_cells(desk, game, geom)
+    player = Player(desk, game, geom=geom)
+    for cell in ((0, 0), (1, 1)):
+        player.click(cell)
     desk.windows.wait_drawn(game.wid, "the board after the swap")
 
 
@@ -61,9 +62,11 @@ def test_read_only_working_folder_for_an_ordinary_user(make_desktop):
     nobody = pwd.getpwnam("nobody")
     if os.getuid() != 0:
         pytest.skip("run as an ordinary user already: the read-only case above covers it")
-    desk = make_desktop("read-only-nobody")
+    # pytest's own temporary folders are private to their owner: this desktop keeps its files in
+    # a temporary folder of its own, which nobody can reach.
+    desk = make_desktop("read-only-nobody", folder=None)
     # nobody needs to reach the picture and a home of its own; the rest stays root's.
-    os.chmod(desk.session.tmp, 0o755)
+    os.chmod(desk.session.folder, 0o755)
     picture, geom = picture_for(desk, "picture.jpg", difficulty=DIFFICULTY)
     os.chmod(os.path.dirname(picture), 0o755)
     home = desk.path("nobody-home")

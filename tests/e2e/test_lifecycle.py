@@ -1,23 +1,12 @@
 """The way into the game and every way out of it, driven as a person would under openbox."""
 
-import os
-
 import pytest
 from PIL import ImageChops
 from Xlib import XK
 
-from board_view import make_picture
-from game_driver import (CHECKBOX_RECT, COMPLETION_TITLE, DIFFICULTY_LABELS, DIFFICULTY_TITLE,
-                         FILE_DIALOG_TITLE, GAME_H, GAME_TITLE, GAME_W, difficulty_button_rect)
-from window_checks import check_frame
-from x_display import XDisplay
-
-
-def make_any_picture(desk):
-    path = desk.path("pictures", "plain picture.jpg")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    make_picture(path, (1024, 768), 4)
-    return path
+from harness import (CHECKBOX_RECT, COMPLETION_TITLE, DIFFICULTY_LABELS, DIFFICULTY_TITLE,
+                     FILE_DIALOG_TITLE, GAME_H, GAME_TITLE, GAME_W, XDisplay, check_frame,
+                     difficulty_button_rect, make_any_picture, start_to_game_window)
 
 
 def other_titles(desk, allowed):
@@ -111,14 +100,6 @@ def test_difficulty_dialog_layout_frame_focus_and_close(make_desktop):
     desk.game.expect_exit_zero()
     assert GAME_TITLE not in desk.windows.seen_titles, (
         "the game window appeared after closing the dialog")
-
-
-def start_to_game_window(desk, difficulty=5, take_time=False):
-    picture = make_any_picture(desk)
-    desk.game.start()
-    desk.game.choose_file(picture)
-    desk.game.choose_difficulty(difficulty, take_time=take_time)
-    return desk.game.window()
 
 
 def test_medium_opens_the_centred_game_window_and_escape_ends_it(make_desktop):

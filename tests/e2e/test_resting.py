@@ -6,9 +6,7 @@ server's DAMAGE reports of drawing into it."""
 import os
 import time
 
-from board_view import make_picture
-from checks import wait_until
-from x_display import XDisplay
+from harness import Player, XDisplay, make_picture, wait_until
 
 DIFFICULTY = 4
 REST = 1.5  # seconds without a frame: longer than the gaps between the frames sent again
@@ -50,13 +48,12 @@ def test_a_resting_board_sends_no_frame_and_a_change_is_sent(make_desktop):
         x.watch_damage(game.wid)
         rests(x, "from the board at rest")
 
-        left, top = desk.windows.geometry(game.wid)[:2]
-        cx, cy = geom.screen_centre(1, 1)
-        desk.input.move(left + cx, top + cy)
+        player = Player(desk, game, geom=geom)
+        player.move_to((1, 1))
         frame_arrives(x, "the hover shade")
         rests(x, "while the pointer rests over a tile")
 
-        desk.input.press()
+        player.press()
         frame_arrives(x, "the pick's frame")
     finally:
         x.close()

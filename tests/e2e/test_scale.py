@@ -7,13 +7,9 @@ import shutil
 import pytest
 from PIL import Image, ImageChops
 
-from board_view import BoardView, make_picture
-from checks import fail, log, wait_until
-from game_driver import (CHECKBOX_RECT, COMPLETION_TITLE, DIFFICULTY_TITLE, GAME_H, GAME_W,
-                         YAY_RECT, difficulty_button_rect, rect_centre)
-from window_checks import centred_corner, check_frame
-from test_board import black_outside_picture
-from test_play import Player
+from harness import (CHECKBOX_RECT, COMPLETION_TITLE, DIFFICULTY_TITLE, GAME_H, GAME_W, YAY_RECT,
+                     BoardView, Player, black_outside_picture, centred_corner, check_frame,
+                     difficulty_button_rect, log, make_picture, rect_centre, wait_until)
 
 SCALE = 2
 # A high-resolution laptop screen that holds the doubled game window with its frame.
@@ -29,25 +25,8 @@ def whole_pixel_downscale(shot):
     small = shot.reduce(SCALE)
     blocks = small.resize(shot.size, Image.Resampling.NEAREST)
     box = ImageChops.difference(shot, blocks).getbbox()
-    if box:
-        fail(f"the doubled screen is not whole-pixel blocks: differences within {box}")
+    assert not box, f"the doubled screen is not whole-pixel blocks: differences within {box}"
     return small
-
-
-class ScaledPlayer(Player):
-    """Plays through the doubled window, reading its downscaled screenshots."""
-
-    def shot(self):
-        return self.desk.windows.shot(self.game.wid).reduce(SCALE)
-
-    def point_at(self, cell):
-        """Points at the last device pixel of the cell's last logical pixel: only a pointer mapped
-        back by whole division lands in this cell rather than its neighbour."""
-        x, y, t, _ = self.view.geom.screen_rect(*cell)
-        self.desk.input.move(self.origin[0] + SCALE * (x + t) - 1, self.origin[1] + SCALE * (y + t) - 1)
-        home, angle = self.board[cell]
-        wait_until(lambda: self.view.is_hovered(self.shot(), cell, home, angle),
-                           f"the hover shade on cell {cell}", timeout=30)
 
 
 def check_centred(desk, wid, what):
@@ -139,7 +118,9 @@ def test_board_and_play_at_scale_two(make_desktop):
             f"cell {cell} does not show tile {home} at {angle} pixel for pixel")
         assert view.loose_frame(screen, cell, home) is False, f"cell {cell} has a loose frame"
 
-    player = ScaledPlayer(desk, game, view, autosnap=False)
+    # The player points at the last device pixel of each cell (see Player.aim).
+    player = Player(desk, game, view=view, autosnap=False)
+    assert player.scale == SCALE, f"the player sees the window at scale {player.scale}"
     player.board = dict(board)
     first, last = (0, 0), (view.geom.cols - 1, view.geom.rows - 1)
     player.swap(first, last)
@@ -152,11 +133,7 @@ def test_board_and_play_at_scale_two(make_desktop):
         f"the board is {after}, expected {player.board}")
 
     # Then the rest of the way, every tile home and upright, as far as the completion dialog.
-    for cell in view.homes:
-        if player.board[cell][0] != cell:
-            player.swap(cell, next(c for c, (home, _) in player.board.items() if home == cell))
-        while player.board[cell][1] != 0:
-            player.turn(cell)
+    player.finish()
     dialog = desk.windows.wait(COMPLETION_TITLE, timeout=30)
     desk.windows.wait_drawn(dialog.wid, "the completion dialog")
     check_completion_over_game(desk, game, dialog)

@@ -6,11 +6,7 @@ import os
 import re
 import shutil
 
-from checks import fail, wait_until
-from game_driver import FILE_DIALOG_TITLE, Game
-from harness import Desktop
-from x_input import XInput
-from x_session import desktop_env
+from harness import FILE_DIALOG_TITLE, Desktop, Game, XInput, desktop_env, wait_until
 
 SOCKET = "wayland-tilvara"
 
@@ -19,17 +15,16 @@ class WestonDesktop(Desktop):
     """weston on its headless backend, with or without XWayland, in place of Xvfb and an X
     window manager. DISPLAY is XWayland's display, or unset without it."""
 
-    def __init__(self, name, xwayland=True):
-        super().__init__(name)
+    def __init__(self, name, xwayland=True, folder=None):
+        super().__init__(name, folder=folder)
         self.xwayland = xwayland
 
     def open(self):
         session = self.session
-        for tool in ("weston", "xdotool") + (("Xwayland",) if self.xwayland else ()):
+        for tool in ("weston",) + (("Xwayland",) if self.xwayland else ()):
             assert shutil.which(tool), f"{tool} is not installed"
-        home, runtime = session.path("home"), session.path("runtime")
+        home, runtime = session.path("home"), session.runtime
         os.makedirs(home)
-        os.makedirs(runtime, mode=0o700)
         session.env = desktop_env(home, runtime, XDG_SESSION_TYPE="wayland",
                                   WAYLAND_DISPLAY=SOCKET)
         log_file = session.path("weston.log")
@@ -58,7 +53,7 @@ class WestonDesktop(Desktop):
         self.game = Game(session, self.windows, self.input)
         return self
 
-    def save_failure_shot(self, out_dir):
+    def save_failure_shot(self, target):
         self.game.log_details()  # XWayland's root window shows nothing to keep
 
 
@@ -84,5 +79,4 @@ def test_with_only_a_wayland_display_the_game_says_it_needs_a_desktop(make_deskt
     desk.game.start()
     desk.game.expect_exit_zero(timeout=30)
     said = desk.session.read("game.out") + desk.game.stderr()
-    if "no display" not in said:
-        fail(f"the game did not say it has no display; it printed: {said!r}")
+    assert "no display" in said, f"the game did not say it has no display; it printed: {said!r}"

@@ -1,12 +1,11 @@
 """Starts an unpacked install of the game the way its menu entry does and goes as far as the
-difficulty dialog: run_installed.py BINARY WORKING_FOLDER PICTURE."""
+difficulty dialog; from the source folder: python3 -m tests.install.run_installed BINARY
+WORKING_FOLDER PICTURE."""
 
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-
-from harness import Desktop  # noqa: E402
+from tests.e2e.harness import Desktop
 
 
 def installed_game_reaches_the_difficulty_dialog(binary, folder, picture):

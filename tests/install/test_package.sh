@@ -68,8 +68,8 @@ diff <(awk '/^License: MIT$/ { text = ""; next } { text = text $0 "\n" } END { p
   "$doc/copyright" | sed 's/^ //; s/^\.$//') \
   <(sed -n '/^Permission/,$p' "$source/LICENSE")
 
-/usr/bin/python3 "$source/tests/install/run_installed.py" "$root/usr/games/tilvara" "$root/usr/share/tilvara" \
-  "$root/usr/share/tilvara/pictures/valley.jpg"
+(cd "$source" && /usr/bin/python3 -m tests.install.run_installed "$root/usr/games/tilvara" \
+  "$root/usr/share/tilvara" "$root/usr/share/tilvara/pictures/valley.jpg")
 
 # A plain install under /usr/local names its own folders.
 DESTDIR=$work/plain cmake --install "$build" --prefix /usr/local >/dev/null

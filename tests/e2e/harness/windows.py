@@ -4,7 +4,7 @@ window to appear, to be drawn or to change. Every title ever listed is remembere
 
 from PIL import ImageChops
 
-from checks import WAIT, check, wait_until
+from .waits import WAIT, wait_until
 
 
 class XWindows:
@@ -44,7 +44,7 @@ class XWindows:
     def geometry(self, wid):
         """(x, y, width, height) of the window's client area on the root window."""
         values = self.x.client_geometry(wid)
-        check(values is not None, f"window {wid:#x} is gone")
+        assert values is not None, f"window {wid:#x} is gone"
         return values
 
     def frame_extents(self, wid):
@@ -82,8 +82,10 @@ class XWindows:
             return shot if drawn and same else None
         return wait_until(steady, f"{what} drawn and steady", timeout=timeout, interval=0.1)
 
+    def changed(self, wid, before):
+        """The window's client area now, when it differs from `before`; None when it does not."""
+        shot = self.shot(wid)
+        return shot if ImageChops.difference(shot, before).getbbox() else None
+
     def wait_changed(self, wid, before, what, timeout=10):
-        def changed():
-            shot = self.shot(wid)
-            return shot if ImageChops.difference(shot, before).getbbox() else None
-        return wait_until(changed, what, timeout=timeout)
+        return wait_until(lambda: self.changed(wid, before), what, timeout=timeout)

@@ -9,12 +9,12 @@ import re
 import signal
 import subprocess
 
-from checks import check
 
 
 def source_dir():
+    here = os.path.abspath(__file__)  # tests/e2e/harness/processes.py
     return os.environ.get("TILVARA_SOURCE") or os.path.dirname(os.path.dirname(os.path.dirname(
-        os.path.abspath(__file__))))
+        os.path.dirname(here))))
 
 
 def build_dir():
@@ -24,7 +24,7 @@ def build_dir():
 def game_binary():
     # Absolute, as the game starts in a folder of its own.
     path = os.path.abspath(os.environ.get("TILVARA_BIN") or os.path.join(build_dir(), "tilvara"))
-    check(os.access(path, os.X_OK), f"game binary not found or not executable: {path}")
+    assert os.access(path, os.X_OK), f"game binary not found or not executable: {path}"
     return path
 
 

@@ -2,12 +2,23 @@
 its strip to itself (_NET_WM_STRUT_PARTIAL), so that the window manager's work area leaves it out.
 Runs until it is stopped.
 
-    python3 dock_panel.py DISPLAY top|bottom HEIGHT
+    python3 -m harness.dock_panel DISPLAY top|bottom HEIGHT    (from tests/e2e)
+
+start_panel(desk, side, height) runs it on a test's desktop.
 """
 
+import os
 import sys
 
-from x_display import XDisplay
+from .x_display import XDisplay
+
+
+def start_panel(desk, side, height):
+    """Starts a panel along one edge of the desktop's screen; it is stopped with the session."""
+    package_parent = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    env = dict(desk.session.env, PYTHONPATH=package_parent)
+    return desk.session.start(["/usr/bin/python3", "-m", "harness.dock_panel", desk.display, side,
+                               str(height)], stderr="panel.log", env=env)
 
 
 def main(display_name, side, height):

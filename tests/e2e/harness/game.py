@@ -6,10 +6,12 @@ import os
 import resource
 import shutil
 
-from checks import WAIT, TestFailure, check, fail, log, wait_until
-from processes import game_binary, source_dir
+import pytest
 
-GAME_W, GAME_H = 1024, 768
+from .board import make_picture
+from .processes import game_binary, source_dir
+from .waits import WAIT, log, poll_until, wait_until
+
 GAME_TITLE = "Tilvara 1.12"
 FILE_DIALOG_TITLE = "Choose a JPG"
 DIFFICULTY_TITLE = "Select Difficulty"
@@ -43,7 +45,8 @@ class Game:
         """Starts the game binary in cwd (default: a fresh folder holding a copy of SOUNDS),
         optionally with its address space capped (bytes), as another user (a pwd entry) or with
         some of its standard descriptors (0, 1, 2) closed, as `2>&-` leaves them."""
-        check(self.proc is None, "game already started")
+        assert self.proc is None, (
+            "game already started")
         if cwd is None:
             cwd = self.session.path("play")
             os.makedirs(cwd, exist_ok=True)
@@ -78,7 +81,7 @@ class Game:
     def require_alive(self, what):
         """Fails at once when the game has ended while the test waits for `what`."""
         if self.proc is not None and self.proc.poll() is not None:
-            fail(f"game exited with code {self.proc.returncode} while waiting for {what}; "
+            pytest.fail(f"game exited with code {self.proc.returncode} while waiting for {what}; "
                  f"stderr:\n{self.stderr()}")
 
     def log_details(self):
@@ -98,7 +101,8 @@ class Game:
 
     def expect_exit_zero(self, timeout=WAIT):
         code = self.wait_exit(timeout)
-        check(code == 0, f"game exited with code {code}, expected 0; stderr:\n{self.stderr()}")
+        assert code == 0, (
+            f"game exited with code {code}, expected 0; stderr:\n{self.stderr()}")
 
     def file_dialog(self):
         """Waits for the file dialog, makes sure it has the keyboard, returns its window."""
@@ -116,10 +120,8 @@ class Game:
         dialog = self.file_dialog()
         before = windows.shot(dialog.wid)
         keys.key("ctrl+l")
-        try:
-            windows.wait_changed(dialog.wid, before, "the location box to open", timeout=5)
-        except TestFailure:
-            pass  # the box may have been open already
+        # The box may have been open already: no change then.
+        poll_until(lambda: windows.changed(dialog.wid, before), timeout=5)
         before = windows.wait_drawn(dialog.wid, "the location box")
         keys.key("ctrl+v")
         windows.wait_changed(dialog.wid, before, "the pasted path to show")
@@ -130,16 +132,14 @@ class Game:
         # showing only takes the completion; as a person would, press it again while the dialog
         # still has the keyboard and has long stopped changing.
         for _ in range(2):
-            try:
-                wait_until(accepted, "the file dialog to take the Return", timeout=8)
+            if poll_until(accepted, timeout=8):
                 return
-            except TestFailure:
-                still = windows.find(FILE_DIALOG_TITLE)
-                if still is None or windows.active() != still.wid:
-                    break
-                windows.wait_drawn(still.wid, "the file dialog after a Return")
-                if windows.find(FILE_DIALOG_TITLE) is not None:
-                    keys.key("Return")
+            still = windows.find(FILE_DIALOG_TITLE)
+            if still is None or windows.active() != still.wid:
+                break
+            windows.wait_drawn(still.wid, "the file dialog after a Return")
+            if windows.find(FILE_DIALOG_TITLE) is not None:
+                keys.key("Return")
         wait_until(accepted, "the file dialog to accept the path")
 
     def difficulty_dialog(self):
@@ -177,3 +177,23 @@ class Game:
         finally:
             self.input.key_up("Escape")
 
+
+    def start_to_window(self, picture, difficulty=5, take_time=False, **start):
+        """Starts the game, chooses the picture and the difficulty; returns the game window."""
+        self.start(**start)
+        self.choose_file(picture)
+        self.choose_difficulty(difficulty, take_time=take_time)
+        return self.window()
+
+
+def make_any_picture(desk):
+    """A plain test picture of the screen's size in the desktop's folder; returns its path."""
+    path = desk.path("pictures", "plain picture.jpg")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    make_picture(path, (1024, 768), 4)
+    return path
+
+
+def start_to_game_window(desk, difficulty=5, take_time=False):
+    """Starts the game with a plain picture and the difficulty; returns the game window."""
+    return desk.game.start_to_window(make_any_picture(desk), difficulty, take_time)

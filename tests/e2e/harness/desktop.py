@@ -1,28 +1,28 @@
 """The Desktop a test drives: one X session with its parts, each in its own module.
 
-  session   x_session       Xvfb, the environment, the session's processes and folder, screenshots
+  session   session         Xvfb, the environment, the session's processes and folder, screenshots
   wm        window_manager  the window manager managing the screen
-  windows   x_windows       managed windows, their geometry and properties, waits for drawing
-  input     x_input         keys, pointer and clicks through xdotool and the window manager
-  game      game_driver     the game's process and its dialogs
+  windows   windows         managed windows, their geometry and properties, waits for drawing
+  input     x_input         keys, pointer and clicks through XTest, requests to the window manager
+  game      game            the game's process and its dialogs
 The make_desktop fixture (conftest.py) opens Desktops and closes every one after the test.
 """
 
 import os
-import shutil
 
-from checks import check, log
-from game_driver import Game
-from window_manager import start_window_manager
-from x_input import XInput
-from x_session import SCREEN_H, SCREEN_W, XSession
-from x_windows import XWindows
+from .game import Game
+from .session import SCREEN_H, SCREEN_W, XSession
+from .waits import log
+from .window_manager import start_window_manager
+from .windows import XWindows
+from .x_input import XInput
 
 
 class Desktop:
-    def __init__(self, name, screen=(SCREEN_W, SCREEN_H), depth=24, wm="openbox"):
+    def __init__(self, name, screen=(SCREEN_W, SCREEN_H), depth=24, wm="openbox", folder=None):
+        """folder: where the session keeps its files (see XSession)."""
         self.name, self.wm_name = name, wm
-        self.session = XSession(name, screen, depth)
+        self.session = XSession(name, screen, depth, folder)
         self.wm = None
         self.windows = XWindows(self.session, on_wait=lambda what: self.game.require_alive(what))
         self.input = None
@@ -30,8 +30,6 @@ class Desktop:
 
     def open(self):
         """Starts the X server and the window manager, and puts the parts together."""
-        for tool in ("xdotool", "wmctrl"):
-            check(shutil.which(tool), f"{tool} is not installed")
         self.session.open()
         self.wm = start_window_manager(self.session, self.wm_name)
         self.input = XInput(self.session, self.windows, self.wm.close_box)
@@ -53,12 +51,11 @@ class Desktop:
         self.close()
         return False
 
-    def save_failure_shot(self, out_dir):
-        """Leaves a screenshot of the failing moment for a human to look at, and the game's
-        last words in the log."""
+    def save_failure_shot(self, target):
+        """Leaves a screenshot of the failing moment at target for a human to look at, and the
+        game's last words in the log."""
         try:
-            os.makedirs(out_dir, exist_ok=True)
-            target = os.path.join(out_dir, f"{self.name}.png")
+            os.makedirs(os.path.dirname(target), exist_ok=True)
             self.session.save_screenshot(target)
             log(f"screenshot at failure: {target}")
         except Exception as exc:  # the original failure matters more than this one

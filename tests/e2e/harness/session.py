@@ -1,6 +1,10 @@
 """A private X session for one desktop: Xvfb on a display of its own (-displayfd), the environment
 its programs run in, the processes started in it, its folder, and screenshots. close() stops every
 process the session started.
+
+Xvfb is started here rather than through pyvirtualdisplay: that package reads -displayfd with no
+time-out, keeps Xvfb's output in a pipe that nobody drains until it stops, and waits for it to end
+without a time-out; a hung server would hang the test run.
 """
 
 import io
@@ -13,9 +17,9 @@ import time
 from PIL import Image
 from Xlib import error as xerror
 
-import processes
-from checks import POLL, check, fail, log, wait_until
-from x_display import XDisplay
+from . import processes
+from .waits import POLL, wait_until
+from .x_display import XDisplay
 
 SCREEN_W, SCREEN_H = 1280, 1024
 
@@ -46,18 +50,25 @@ def desktop_env(home, runtime, **extra):
 
 
 class XSession:
-    def __init__(self, name, screen=(SCREEN_W, SCREEN_H), depth=24):
+    def __init__(self, name, screen=(SCREEN_W, SCREEN_H), depth=24, folder=None):
+        """folder: where the session keeps its files (a test's tmp_path, left for pytest to clear);
+        without one, a fresh temporary folder that goes when the session closes."""
         self.name = name
         self.screen_w, self.screen_h = screen
         self.depth = depth
         self.procs = []
-        self.tmp = tempfile.mkdtemp(prefix=f"tilvara-{name}-")
+        self.own_folder = folder is None
+        self.folder = tempfile.mkdtemp(prefix=f"tilvara-{name}-") if folder is None else str(folder)
+        os.makedirs(self.folder, exist_ok=True)
+        # The runtime folder holds sockets, whose paths may not pass 107 bytes: a short one of its
+        # own, as /run/user is, whatever the depth of the session's folder.
+        self.runtime = tempfile.mkdtemp(prefix="tilvara-run-")
         self.display = None
         self.env = None
         self.x = None
 
     def path(self, *parts):
-        return os.path.join(self.tmp, *parts)
+        return os.path.join(self.folder, *parts)
 
     def start(self, args, stdout=None, stderr=None, **kwargs):
         """Starts a program in this session, its output in the named files of the session's folder
@@ -72,8 +83,8 @@ class XSession:
         res = subprocess.run(list(args), env=self.env, stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE, text=True, timeout=30)
         if check_rc:
-            check(res.returncode == 0,
-                  f"{' '.join(args)} failed ({res.returncode}): {res.stderr.strip()}")
+            assert res.returncode == 0, (
+                f"{' '.join(args)} failed ({res.returncode}): {res.stderr.strip()}")
         return res.stdout
 
     def read(self, name):
@@ -86,7 +97,7 @@ class XSession:
 
     def open(self):
         """Starts Xvfb and connects to it."""
-        check(shutil.which("Xvfb"), "Xvfb is not installed")
+        assert shutil.which("Xvfb"), "Xvfb is not installed"
         read_fd, write_fd = os.pipe()
         xvfb = processes.start(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
@@ -99,8 +110,8 @@ class XSession:
         os.set_blocking(read_fd, False)
         try:
             while not number.endswith(b"\n"):
-                check(xvfb.poll() is None, f"Xvfb exited early with {xvfb.returncode}")
-                check(time.monotonic() < deadline, "Xvfb did not report its display number")
+                assert xvfb.poll() is None, f"Xvfb exited early with {xvfb.returncode}"
+                assert time.monotonic() < deadline, "Xvfb did not report its display number"
                 try:
                     chunk = os.read(read_fd, 64)
                 except BlockingIOError:
@@ -111,10 +122,9 @@ class XSession:
         finally:
             os.close(read_fd)
         self.display = ":" + number.decode().strip()
-        home, runtime = self.path("home"), self.path("runtime")
+        home = self.path("home")
         os.makedirs(home)
-        os.makedirs(runtime, mode=0o700)
-        self.env = desktop_env(home, runtime, DISPLAY=self.display)
+        self.env = desktop_env(home, self.runtime, DISPLAY=self.display)
         self.connect()
 
     def connect(self):
@@ -137,10 +147,9 @@ class XSession:
         for proc in reversed(self.procs):
             processes.stop(proc)
         self.procs = []
-        if os.environ.get("TILVARA_E2E_KEEP"):
-            log(f"kept {self.tmp}")
-        else:
-            shutil.rmtree(self.tmp, ignore_errors=True)
+        shutil.rmtree(self.runtime, ignore_errors=True)
+        if self.own_folder:
+            shutil.rmtree(self.folder, ignore_errors=True)
 
     def screenshot(self, rect=None):
         """The screen (or rect = (x, y, w, h) of it) as an RGB PIL image. A rectangle that reaches
@@ -159,6 +168,5 @@ class XSession:
         return Image.open(io.BytesIO(data)).convert("RGB")
 
     def save_screenshot(self, target):
-        if self.x is None:
-            fail("the session has no X connection")
+        assert self.x is not None, "the session has no X connection"
         self.screenshot().save(target)

@@ -6,14 +6,14 @@ of the fitted picture at 0, 90, 180 and 270 degrees.
 """
 
 import colorsys
-import os
 import random
 import struct
 
 from PIL import Image, ImageChops, ImageDraw, ImageOps, ImageStat
 
-from checks import fail
-from game_driver import GAME_H, GAME_W
+import pytest
+
+GAME_W, GAME_H = 1024, 768  # the game's own screen, whatever the size of its window
 
 INNER = 6          # pixels left out along each cell edge: frames, JPEG and filter seams
 THUMB = 24         # cells are compared as THUMB x THUMB averages
@@ -201,18 +201,26 @@ class BoardView:
         best, runner = scored[0], scored[1]
         return best[1], best[2], best[0], runner[0]
 
-    def read(self, shot):
-        """{cell: (home, angle)} for the whole board; fails when a cell shows no tile clearly."""
+    def try_read(self, shot):
+        """({cell: (home, angle)}, None) for the whole board, or (None, what is wrong) when a cell
+        shows no tile clearly or a tile shows twice."""
         board = {}
         for cell in self.homes:
             home, angle, dist, runner = self.identify(shot, cell)
             if dist > MATCH or runner < dist * 2:
-                fail(f"cell {cell} matches no tile clearly: best {home}@{angle} at {dist:.1f}, "
-                     f"runner-up at {runner:.1f}")
+                return None, (f"cell {cell} matches no tile clearly: best {home}@{angle} at "
+                              f"{dist:.1f}, runner-up at {runner:.1f}")
             board[cell] = (home, angle)
         homes = sorted(h for h, _ in board.values())
         if homes != sorted(self.homes):
-            fail(f"the board does not hold every tile exactly once: {board}")
+            return None, f"the board does not hold every tile exactly once: {board}"
+        return board, None
+
+    def read(self, shot):
+        """{cell: (home, angle)} for the whole board; fails when a cell shows no tile clearly."""
+        board, wrong = self.try_read(shot)
+        if board is None:
+            pytest.fail(wrong)
         return board
 
     def shows(self, shot, cell, home, angle, shaded=None, limit=MATCH):
@@ -314,27 +322,16 @@ def ring_mean(img, rect, ring):
     return tuple(v / count for v in total)
 
 
-def deal_board(desk, name, source_size, difficulty, autosnap, stored_turned=False):
-    """Makes a picture, chooses it and the difficulty in the real game; (game window, view)."""
-    path = desk.path("pictures", f"{name}.jpg")
-    os.makedirs(os.path.dirname(path))
-    geom, fitted = make_picture(path, source_size, difficulty, stored_turned)
-    desk.game.start()
-    desk.game.choose_file(path)
-    desk.game.choose_difficulty(difficulty, autosnap=autosnap)
-    return desk.game.window(), BoardView(geom, fitted)
-
-
-def point_at_cell(desk, game, geom, cell):
-    """Puts the pointer on the cell's centre; returns the board as it then looks, at rest."""
-    cx, cy, _, _ = desk.windows.geometry(game.wid)
-    x, y = geom.screen_centre(*cell)
-    desk.input.move(cx + x, cy + y)
-    return desk.windows.wait_drawn(game.wid, f"the board with the pointer on {cell}")
-
-
-def click_cell(desk, game, geom, cell, button=1):
-    """Points at the cell, clicks it and waits until the game shows that it acted on the click."""
-    before = point_at_cell(desk, game, geom, cell)
-    desk.input.press(button)
-    desk.windows.wait_changed(game.wid, before, f"the game to act on a click at {cell}")
+def black_outside_picture(shot, geom):
+    """Every pixel of the game's screen around the fitted picture is black."""
+    x0, y0 = geom.screen_x, geom.screen_y
+    x1, y1 = x0 + geom.fw, y0 + geom.fh
+    bands = [(0, 0, GAME_W, y0), (0, y1, GAME_W, GAME_H), (0, y0, x0, y1), (x1, y0, GAME_W, y1)]
+    for band in bands:
+        if band[2] <= band[0] or band[3] <= band[1]:
+            continue
+        extrema = shot.crop(band).getextrema()
+        brightest = max(hi for _, hi in extrema)
+        assert brightest <= 8, (
+            f"the screen around the picture is not black in {band}: "
+            f"brightest channel {brightest}")

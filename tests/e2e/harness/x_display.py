@@ -1,7 +1,10 @@
 """One python-xlib connection to a test's X server: window properties, screenshots, XTest input
 and the few requests a desktop's own programs make (close requests, key maps, panels).
 
-A window that goes away while it is read reads as absent (None), never as an error.
+A window that goes away while it is read reads as absent (None), never as an error. That is why
+the EWMH reads are here rather than through python3-ewmh, whose getters raise for a window that
+has gone, which knows neither _NET_FRAME_EXTENTS, the Motif hints nor the check window, and whose
+close request carries wall-clock seconds where X expects server time.
 """
 
 import copy
@@ -215,7 +218,32 @@ class XDisplay:
             raise OSError(f"unexpected X image layout: depth {image.depth}")
         return Image.frombytes("RGB", (w, h), image.data, "raw", "BGRX")
 
-    # Requests straight from this connection.
+    # Requests straight from this connection: what a pager or a taskbar asks of the window
+    # manager, and input as the X server's XTest extension fakes it.
+
+    def ask_window_manager(self, wid, message, data=()):
+        """Sends the root window an EWMH client message about the window, as a pager does."""
+        event_data = (list(data) + [0] * 5)[:5]
+        request = event.ClientMessage(window=self._window(wid), client_type=self.atom(message),
+                                      data=(32, event_data))
+        self.root.send_event(request,
+                             event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+        self.d.flush()
+
+    def activate(self, wid):
+        """Asks the window manager to give the window the keyboard and raise it, in the very
+        requests of `wmctrl -a`: _NET_ACTIVE_WINDOW with no source or time, then a map-raise."""
+        self.ask_window_manager(wid, "_NET_ACTIVE_WINDOW")
+        window = self._window(wid)
+        window.configure(stack_mode=X.Above)
+        window.map()
+        self.d.flush()
+
+    def close_window(self, wid):
+        """Asks the window manager to close the window (_NET_CLOSE_WINDOW), as its close box
+        does."""
+        self.ask_window_manager(wid, "_NET_CLOSE_WINDOW")
+
 
     def send_close_request(self, wid):
         """Sends the window the close request that its close box makes the window manager send
@@ -241,6 +269,15 @@ class XDisplay:
         xtest.fake_input(self.d, X.ButtonPress, button)
         xtest.fake_input(self.d, X.ButtonRelease, button)
         self.d.flush()
+
+    def fake_button(self, button, down):
+        xtest.fake_input(self.d, X.ButtonPress if down else X.ButtonRelease, button)
+        self.d.sync()
+
+    def fake_motion(self, x, y):
+        """Moves the pointer to (x, y) on the screen."""
+        xtest.fake_input(self.d, X.MotionNotify, x=x, y=y)
+        self.d.sync()
 
     def watch_raw_releases(self):
         """Asks for XInput raw button releases on the root window. From version 2.1 on they reach

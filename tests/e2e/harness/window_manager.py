@@ -6,7 +6,9 @@ box.
 import os
 import shutil
 
-from checks import check, fail, wait_until
+import pytest
+
+from .waits import wait_until
 
 
 class WindowManager:
@@ -34,7 +36,7 @@ WINDOW_MANAGERS = {
 def start_window_manager(session, name):
     """Starts the named window manager on the session and waits until it manages the screen."""
     wm = WINDOW_MANAGERS[name]
-    check(shutil.which(wm.command[0]), f"{wm.command[0]} is not installed")
+    assert shutil.which(wm.command[0]), f"{wm.command[0]} is not installed"
     if wm.session_bus:
         start_session_bus(session)
     session.env.update(wm.env)
@@ -42,7 +44,7 @@ def start_window_manager(session, name):
 
     def ready():
         if proc.poll() is not None:
-            fail(f"{name} exited at start with {proc.returncode}:\n"
+            pytest.fail(f"{name} exited at start with {proc.returncode}:\n"
                  f"{session.read(name + '.log')[-2000:]}")
         return session.x.supporting_wm_name() == wm.check_name
     wait_until(ready, f"{name} to manage the screen", timeout=30)
