@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"MissingFolderOnTheWay", "/proc/self/status/x.jpg", "does not exist"},
         BadCase{"DevZero", "/dev/zero", "not a regular file"}, BadCase{"Pipe", fifo(), "not a regular file"},
         BadCase{"HeaderClaimsTooManyPixels", fixtureFile("huge.jpg", claimingSize(20000, 20000)),
-                "too large (400 megapixels; the limit is 120)"},
+                "damaged (its header claims 400 megapixels, more than a file of 1 KB can hold)"},
         BadCase{"HeaderClaimsTheWidestSide", fixtureFile("widest.jpg", claimingSize(65535, 16)),
                 "too large (65535 pixels wide; the limit is 65500 pixels on a side)"},
         BadCase{"HeaderClaimsTheHighestSide", fixtureFile("highest.jpg", claimingSize(16, 65535)),
@@ -176,7 +176,7 @@ TEST(DecodeImage, OutOfMemoryIsAFailedLoadNotACrash) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer needs more address space than the cap leaves";
 #else
-  // 100 megapixels are within the pixel limit, but their 300 MB do not fit under the cap.
+  // 100 megapixels decoded whole take 300 MB, which do not fit under the cap.
   std::string path = fixtureFile("hundred-megapixels.jpg", claimingSize(10000, 10000));
   EXPECT_EXIT(decodeUnderMemoryCapAndExit(path), ::testing::ExitedWithCode(0), "");
 #endif

@@ -56,10 +56,7 @@ bool runDecoder(DecoderRun& run, const std::uint8_t* bytes, std::size_t size) {
 
   run.width = cinfo.image_width;
   run.height = cinfo.image_height;
-  if (run.width * run.height > MaxPicturePixels) {
-    run.failure = Failure::TooLarge;
-    return false;
-  }
+  run.fileBytes = static_cast<std::int64_t>(size);
   switch (cinfo.jpeg_color_space) {
     case JCS_GRAYSCALE:
     case JCS_YCbCr:
@@ -94,6 +91,12 @@ bool runDecoder(DecoderRun& run, const std::uint8_t* bytes, std::size_t size) {
   run.memoryNeeded = decodeMemoryNeeded(cinfo, output);
   if (run.memoryNeeded > run.memoryBudget) {
     run.failure = Failure::NeedsMoreMemory;
+    return false;
+  }
+  // A header within the memory may still claim far more than its file holds; decoding it would
+  // only spend seconds on rows made up of nothing.
+  if (claimsMoreThanFileHolds(cinfo, run.fileBytes)) {
+    run.failure = Failure::MoreThanFileHolds;
     return false;
   }
   cinfo.mem->max_memory_to_use = static_cast<long>(run.memoryBudget - output);
