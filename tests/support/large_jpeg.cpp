@@ -10,7 +10,7 @@
 
 namespace tv::test {
 
-bool writeLargeJpeg(const std::string& path, int width, int height, bool progressive) {
+bool writeLargeJpeg(const std::string& path, int width, int height, bool progressive, const Bytes& icc) {
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (out == nullptr) return false;
   jpeg_compress_struct cinfo{};
@@ -26,6 +26,7 @@ bool writeLargeJpeg(const std::string& path, int width, int height, bool progres
   jpeg_set_quality(&cinfo, 85, TRUE);
   if (progressive) jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
+  if (!icc.empty()) jpeg_write_icc_profile(&cinfo, icc.data(), static_cast<unsigned>(icc.size()));
   std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3);
   while (cinfo.next_scanline < cinfo.image_height) {
     const std::int64_t y = cinfo.next_scanline;

@@ -64,6 +64,9 @@ struct DecoderRun {
   std::int64_t memoryBudget = 0;  // what the whole decode may take
   std::int64_t memoryNeeded = 0;  // its estimate from the header, once known
   std::int64_t fileBytes = 0;     // the coded file's size
+  // The embedded ICC profile of an RGB or YCbCr file, allocated by libjpeg with malloc.
+  JOCTET* profile = nullptr;
+  unsigned int profileBytes = 0;
   std::int64_t width = 0;
   std::int64_t height = 0;
   std::uint8_t* pixels = nullptr;  // width * height RGB triples, upright
