@@ -1,4 +1,4 @@
-// Setting up a board from real photographs and from generated pictures up to the size limit, each
+// Setting up a board from real photographs and from generated pictures up to 600 megapixels, each
 // figure beside its floor from the same run:
 //   build_ms   start of decoding to the first board frame presented, beside floor_ms, a bare
 //              libjpeg-turbo decode of the same file (whole file in memory, rows decoded into one
@@ -46,6 +46,7 @@
 #include "shell/game_state.h"
 #include "support/fixture_files.h"
 #include "support/jpeg_writer.h"
+#include "support/large_jpeg.h"
 
 namespace {
 
@@ -106,6 +107,19 @@ std::string generatedPicture(int megapixels) {
   f.quality = 90;
   const std::string temporary = path.string() + ".part";
   tv::test::writeFile(temporary, tv::test::encodeJpeg(f));
+  fs::rename(temporary, path, error);
+  return path.string();
+}
+
+// The photos of today's largest sensors and of a stitcher, written row by row into the cache once.
+std::string largePhoto(const char* name, int width, int height, bool progressive, const Bytes& icc = {}) {
+  const fs::path folder = cacheHome() / "tilvara-bench";
+  const fs::path path = folder / (std::string(name) + ".jpg");
+  std::error_code error;
+  if (fs::exists(path, error)) return path.string();
+  fs::create_directories(folder, error);
+  const std::string temporary = path.string() + ".part";
+  if (!tv::test::writeLargeJpeg(temporary, width, height, progressive, icc)) return path.string();
   fs::rename(temporary, path, error);
   return path.string();
 }
@@ -180,7 +194,9 @@ void screenDown() {
   tv::stopImages();
 }
 
-void BM_Board(benchmark::State& state, std::string path) {
+// Pictures of hundreds of megapixels are measured only as the board decodes them, shrunk on the
+// way: the full-size decode would hold gigabytes that the game never holds.
+void BM_Board(benchmark::State& state, std::string path, bool alsoWhole = true) {
   std::int64_t width = 0;
   std::int64_t height = 0;
   if (!bareDecode(path, width, height)) {
@@ -201,30 +217,32 @@ void BM_Board(benchmark::State& state, std::string path) {
     floorPeakKb = std::max(floorPeakKb, statusKb("VmHWM:") - before);
 
     // The game's decode, a read pass over its pixels, and the fit alone.
-    start = Clock::now();
-    const tv::Handle image = tv::decodeImage(path);
-    decodeBest = std::min(decodeBest, secondsSince(start));
-    std::int64_t w = 0, h = 0;
-    const std::uint8_t* pixels = tv::imagePixels(image, w, h);
-    if (!pixels) {
-      state.SkipWithError(("decodeImage refused " + path + ": " + tv::lastImageError()).c_str());
-      return;
+    if (alsoWhole) {
+      start = Clock::now();
+      const tv::Handle image = tv::decodeImage(path);
+      decodeBest = std::min(decodeBest, secondsSince(start));
+      std::int64_t w = 0, h = 0;
+      const std::uint8_t* pixels = tv::imagePixels(image, w, h);
+      if (!pixels) {
+        state.SkipWithError(("decodeImage refused " + path + ": " + tv::lastImageError()).c_str());
+        return;
+      }
+      start = Clock::now();
+      std::uint64_t sum = 0;
+      for (std::int64_t i = 0, n = w * h * 3; i < n; i += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, pixels + std::min(i, n - 8), 8);
+        sum += eight;
+      }
+      benchmark::DoNotOptimize(sum);
+      passBest = std::min(passBest, secondsSince(start));
+      std::int64_t fw = 0, fh = 0;
+      tv::screenFitSize(w, h, fw, fh);
+      start = Clock::now();
+      tv::rescaleImage(image, fw, fh);
+      fitBest = std::min(fitBest, secondsSince(start));
+      tv::stopImages();
     }
-    start = Clock::now();
-    std::uint64_t sum = 0;
-    for (std::int64_t i = 0, n = w * h * 3; i < n; i += 8) {
-      std::uint64_t eight;
-      std::memcpy(&eight, pixels + std::min(i, n - 8), 8);
-      sum += eight;
-    }
-    benchmark::DoNotOptimize(sum);
-    passBest = std::min(passBest, secondsSince(start));
-    std::int64_t fw = 0, fh = 0;
-    tv::screenFitSize(w, h, fw, fh);
-    start = Clock::now();
-    tv::rescaleImage(image, fw, fh);
-    fitBest = std::min(fitBest, secondsSince(start));
-    tv::stopImages();
     // The board's decode: told the fitted size, it shrinks as it decodes.
     start = Clock::now();
     tv::decodeImage(path, tv::screenFitSize);
@@ -273,12 +291,14 @@ void BM_Board(benchmark::State& state, std::string path) {
   state.counters["build_x"] = buildBest / floorBest;
   state.counters["frame_ms"] = ms(frameBest);
   state.counters["build_vs_frame_x"] = buildBest / (floorBest + frameBest);
-  state.counters["decode_ms"] = ms(decodeBest);
-  state.counters["decode_x"] = decodeBest / floorBest;
+  if (alsoWhole) {
+    state.counters["decode_ms"] = ms(decodeBest);
+    state.counters["decode_x"] = decodeBest / floorBest;
+    state.counters["pass_ms"] = ms(passBest);
+    state.counters["fit_ms"] = ms(fitBest);
+  }
   state.counters["fitted_decode_ms"] = ms(fittedDecodeBest);
   state.counters["fitted_decode_x"] = fittedDecodeBest / floorBest;
-  state.counters["pass_ms"] = ms(passBest);
-  state.counters["fit_ms"] = ms(fitBest);
   const double decodedMb = static_cast<double>(width) * height * 3 / (1 << 20);
   state.counters["decoded_MB"] = decodedMb;
   state.counters["peak_MB"] = static_cast<double>(peakKb) / 1024;
@@ -303,7 +323,8 @@ const bool registered = [] {
   const std::vector<fs::path> found = photos();
   if (found.empty()) benchmark::RegisterBenchmark("BM_Board/photos", BM_NoPhotos)->Iterations(1);
   for (const fs::path& photo : found) {
-    benchmark::RegisterBenchmark(("BM_Board/" + photo.stem().string()).c_str(), BM_Board, photo.string())
+    benchmark::RegisterBenchmark(("BM_Board/" + photo.stem().string()).c_str(), BM_Board, photo.string(),
+                                 true)
         ->Iterations(9)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
@@ -313,6 +334,38 @@ const bool registered = [] {
         ("BM_Board/generated_" + std::to_string(megapixels) + "mp").c_str(),
         [megapixels](benchmark::State& state) { BM_Board(state, generatedPicture(megapixels)); })
         ->Iterations(megapixels > 50 ? 2 : 5)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  }
+  // A 24-megapixel camera photo in Adobe RGB, whose board is converted to sRGB, beside the same
+  // photo without a profile.
+  for (bool adobe : {false, true}) {
+    const std::string name = adobe ? "camera_24mp_adobe_rgb" : "camera_24mp";
+    benchmark::RegisterBenchmark(
+        ("BM_Board/" + name).c_str(),
+        [name, adobe](benchmark::State& state) {
+          const Bytes icc =
+              adobe ? tv::test::readFile("/usr/share/color/icc/compatibleWithAdobeRGB1998.icc") : Bytes{};
+          BM_Board(state, largePhoto(name.c_str(), 6000, 4000, false, icc), true);
+        })
+        ->Iterations(5)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  }
+  struct Large {
+    const char* name;
+    int width, height;
+    bool progressive;
+  };
+  for (const Large& large :
+       {Large{"phone_200mp", 16320, 12240, false}, Large{"phone_200mp_progressive", 16320, 12240, true},
+        Large{"panorama_600mp", 60000, 10000, false}}) {
+    benchmark::RegisterBenchmark(
+        ("BM_Board/" + std::string(large.name)).c_str(),
+        [large](benchmark::State& state) {
+          BM_Board(state, largePhoto(large.name, large.width, large.height, large.progressive), false);
+        })
+        ->Iterations(2)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
   }

@@ -5,11 +5,11 @@
 set -euo pipefail
 play=(
   g++ cmake make pkg-config
-  libsdl2-dev libsdl2-mixer-dev libgtk-3-dev libjpeg62-turbo-dev libstb-dev libx11-dev libxi-dev
+  libsdl2-dev libsdl2-mixer-dev libgtk-3-dev libjpeg62-turbo-dev liblcms2-dev libstb-dev libx11-dev libxi-dev
 )
 testing=(
   clang libclang-rt-14-dev clang-format git libxtst-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev icc-profiles-free
   xvfb xauth openbox x11-utils x11-xkb-utils xsettingsd xclip imagemagick
   python3 python3-pil python3-pytest python3-pytest-timeout python3-xlib
   desktop-file-utils appstream dpkg-dev lintian

@@ -123,6 +123,17 @@ std::string fifo() {
   return path;
 }
 
+const Bytes SmallJpeg = test::encodeJpeg(test::solidRgb(16, 16, 1, 2, 3));
+
+// A file of 1 TB that takes no room on disk: larger than any machine's free memory.
+std::string sparseTerabyte() {
+  std::string path = test::scratchPath("terabyte.jpg");
+  test::writeFile(path, firstBytes(SmallJpeg, 60));
+  if (truncate(path.c_str(), std::int64_t{1} << 40) != 0)
+    return test::scratchPath("no-room-for-a-sparse-file");
+  return path;
+}
+
 class BadPictures : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BadPictures, GiveNoImageAndSayWhy) {
@@ -130,8 +141,6 @@ TEST_P(BadPictures, GiveNoImageAndSayWhy) {
   EXPECT_EQ(decodeImage(c.path), 0);
   EXPECT_NE(lastImageError().find(c.reasonPart), std::string::npos) << lastImageError();
 }
-
-const Bytes SmallJpeg = test::encodeJpeg(test::solidRgb(16, 16, 1, 2, 3));
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BadPictures,
@@ -148,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"MissingFolderOnTheWay", "/proc/self/status/x.jpg", "does not exist"},
         BadCase{"DevZero", "/dev/zero", "not a regular file"}, BadCase{"Pipe", fifo(), "not a regular file"},
         BadCase{"HeaderClaimsTooManyPixels", fixtureFile("huge.jpg", claimingSize(20000, 20000)),
-                "too large (400 megapixels; the limit is 120)"},
+                "damaged (its header claims 400 megapixels, more than a file of 1 KB can hold)"},
+        BadCase{"LargerThanTheMemoryFree", sparseTerabyte(), "too large (1048576 MB, more than the memory"},
         BadCase{"HeaderClaimsTheWidestSide", fixtureFile("widest.jpg", claimingSize(65535, 16)),
                 "too large (65535 pixels wide; the limit is 65500 pixels on a side)"},
         BadCase{"HeaderClaimsTheHighestSide", fixtureFile("highest.jpg", claimingSize(16, 65535)),
@@ -176,7 +186,7 @@ TEST(DecodeImage, OutOfMemoryIsAFailedLoadNotACrash) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer needs more address space than the cap leaves";
 #else
-  // 100 megapixels are within the pixel limit, but their 300 MB do not fit under the cap.
+  // 100 megapixels decoded whole take 300 MB, which do not fit under the cap.
   std::string path = fixtureFile("hundred-megapixels.jpg", claimingSize(10000, 10000));
   EXPECT_EXIT(decodeUnderMemoryCapAndExit(path), ::testing::ExitedWithCode(0), "");
 #endif

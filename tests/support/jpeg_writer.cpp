@@ -67,6 +67,8 @@ Bytes encodeJpeg(const JpegFixture& fixture) {
   jpeg_start_compress(&cinfo, TRUE);
   if (!fixture.app1.empty())
     jpeg_write_marker(&cinfo, JPEG_APP0 + 1, fixture.app1.data(), static_cast<unsigned>(fixture.app1.size()));
+  if (!fixture.icc.empty())
+    jpeg_write_icc_profile(&cinfo, fixture.icc.data(), static_cast<unsigned>(fixture.icc.size()));
   std::size_t stride = static_cast<std::size_t>(fixture.width) * fixture.components;
   while (cinfo.next_scanline < cinfo.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(fixture.pixels.data() + cinfo.next_scanline * stride);

@@ -19,6 +19,7 @@ struct JpegFixture {
   bool progressive = false;
   int quality = 95;
   Bytes app1;  // written as an APP1 segment when not empty
+  Bytes icc;   // an ICC profile, written in APP2 segments when not empty
 };
 
 // The JPEG file for the fixture.

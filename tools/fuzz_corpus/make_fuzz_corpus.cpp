@@ -69,6 +69,18 @@ void writePictures(const std::filesystem::path& dir) {
     write(dir, name, kind);
   }
   write(dir, "app1_segments.jpg", tv::test::withApp1Segments(good, 3, 100));
+  // Embedded colour profiles: a wide-gamut one the picture is converted through, one cut short, and
+  // one of grey on a colour picture, which count as none.
+  const Bytes adobe = tv::test::readFile("/usr/share/color/icc/compatibleWithAdobeRGB1998.icc");
+  for (auto [name, profile] : {std::pair{"icc_adobe_rgb.jpg", adobe},
+                               std::pair{"icc_truncated.jpg", Bytes(adobe.begin(), adobe.begin() + 200)}}) {
+    JpegFixture f = gradient(16, 16, 3, JpegStorage::YCbCr);
+    f.icc = profile;
+    write(dir, name, tv::test::encodeJpeg(f));
+  }
+  JpegFixture cmykWithProfile = gradient(16, 16, 4, JpegStorage::Cmyk);
+  cmykWithProfile.icc = adobe;
+  write(dir, "icc_on_cmyk.jpg", tv::test::encodeJpeg(cmykWithProfile));
 }
 
 void writeSounds(const std::filesystem::path& dir) {

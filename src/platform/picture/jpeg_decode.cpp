@@ -3,9 +3,11 @@
 // upright RGB picture at full size (here) or straight into its shrink (jpeg_shrinking_decode.cpp).
 #include "platform/picture/jpeg_decode.h"
 
+#include <cstdlib>
 #include <utility>
 
 #include "platform/core/large_buffer.h"
+#include "platform/picture/colour_profile.h"
 #include "platform/picture/exif_orientation.h"
 #include "platform/picture/jpeg_run.h"
 
@@ -52,14 +54,16 @@ bool runDecoder(DecoderRun& run, const std::uint8_t* bytes, std::size_t size) {
   run.scans.base.progress_monitor = checkScans;
   cinfo.progress = &run.scans.base;
   jpeg_mem_src(&cinfo, bytes, static_cast<unsigned long>(size));
+  jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);  // where ICC profiles are kept
   jpeg_read_header(&cinfo, TRUE);
+  // The colours of an RGB photo are as its profile says (Adobe RGB, Display P3); CMYK files keep
+  // the plain conversion.
+  if (cinfo.jpeg_color_space == JCS_YCbCr || cinfo.jpeg_color_space == JCS_RGB)
+    jpeg_read_icc_profile(&cinfo, &run.profile, &run.profileBytes);
 
   run.width = cinfo.image_width;
   run.height = cinfo.image_height;
-  if (run.width * run.height > MaxPicturePixels) {
-    run.failure = Failure::TooLarge;
-    return false;
-  }
+  run.fileBytes = static_cast<std::int64_t>(size);
   switch (cinfo.jpeg_color_space) {
     case JCS_GRAYSCALE:
     case JCS_YCbCr:
@@ -94,6 +98,12 @@ bool runDecoder(DecoderRun& run, const std::uint8_t* bytes, std::size_t size) {
   run.memoryNeeded = decodeMemoryNeeded(cinfo, output);
   if (run.memoryNeeded > run.memoryBudget) {
     run.failure = Failure::NeedsMoreMemory;
+    return false;
+  }
+  // A header within the memory may still claim far more than its file holds; decoding it would
+  // only spend seconds on rows made up of nothing.
+  if (claimsMoreThanFileHolds(cinfo, run.fileBytes)) {
+    run.failure = Failure::MoreThanFileHolds;
     return false;
   }
   cinfo.mem->max_memory_to_use = static_cast<long>(run.memoryBudget - output);
@@ -154,6 +164,15 @@ bool decodeJpeg(const std::uint8_t* bytes, std::size_t size, RgbPicture& picture
   bool decoded = jpeg::runDecoder(run, bytes, size);
   jpeg_destroy_decompress(&run.cinfo);
   freeLarge(run.ring, run.ringBytes);
+  // Converted after the shrink, so that it costs what the shrunk picture costs; a profile that
+  // cannot be used counts as none.
+  if (decoded && run.profile != nullptr) {
+    std::uint8_t* pixels = run.shrunk != nullptr ? run.shrunk : run.pixels;
+    const std::int64_t count =
+        run.shrunk != nullptr ? run.shrunkWidth * run.shrunkHeight : run.width * run.height;
+    convertRgbToSrgb(run.profile, run.profileBytes, pixels, count);
+  }
+  std::free(run.profile);
   if (!decoded) {
     freeLarge(run.pixels, run.pixelBytes);
     freeLarge(run.shrunk, run.shrunkBytes);

@@ -11,19 +11,18 @@
 
 namespace tv {
 
-// The largest picture decoded, in pixels as the file's header states them. At 3 bytes a pixel the
-// decoded picture then needs at most 360 MB, which covers the 100-megapixel sensors of
-// medium-format cameras while refusing headers that would exhaust memory.
-constexpr std::int64_t MaxPicturePixels = 120'000'000;
+// A picture's size is bounded by what decoding it needs from memory (checked against what is free),
+// not by its pixels: a large picture is shrunk as it decodes and never exists whole. What bounds a
+// header's claim is its file: every 8 x 8 block of every component takes at least one bit of the
+// coded data, so a header that claims more blocks than its file has bits is refused before
+// anything is decoded.
+constexpr std::int64_t BlocksPerFileByte = 8;
 
 // The most scans a picture may have, and how many times its scans together may cover the whole
 // picture. libjpeg decodes every scan of a progressive file, and a file may repeat scans without end;
 // cameras and encoders write about ten scans that cover the picture about five times.
 constexpr int MaxScans = 100;
 constexpr int MaxScanPasses = 24;
-
-// The largest picture file read; it is held whole in memory while it is decoded.
-constexpr std::int64_t MaxPictureFileBytes = std::int64_t{256} << 20;
 
 // A decoded picture: tightly packed 8-bit RGB rows, top to bottom; the full upright size of the
 // picture in the file is fullWidth x fullHeight, which the pixels have unless they are a shrink.

@@ -37,12 +37,14 @@ const char* unsupportedKind(const jpeg_error_mgr& errors) {
   }
 }
 
-// Rounded up, so that a picture just over the limit never reads as exactly the limit.
+// Rounded up, so that a picture of a few pixels never reads as none.
 std::string megapixels(std::int64_t pixels) { return std::to_string((pixels + 999'999) / 1'000'000); }
 
-// Sizes of memory as a person reads them: tenths of a gigabyte, or megabytes below one gigabyte.
+// Sizes of memory as a person reads them: tenths of a gigabyte, or megabytes below one gigabyte,
+// or kilobytes below one megabyte.
 std::string memorySize(std::int64_t bytes) {
-  constexpr std::int64_t Mega = 1'000'000, Giga = 1'000'000'000;
+  constexpr std::int64_t Kilo = 1'000, Mega = 1'000'000, Giga = 1'000'000'000;
+  if (bytes < Mega) return std::to_string((std::max<std::int64_t>(bytes, 0) + Kilo - 1) / Kilo) + " KB";
   if (bytes < Giga) return std::to_string((std::max<std::int64_t>(bytes, 0) + Mega - 1) / Mega) + " MB";
   const std::int64_t tenths = (bytes + Giga / 20) / (Giga / 10);
   return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " GB";
@@ -79,6 +81,12 @@ void checkScans(j_common_ptr common) {
   else
     return;
   (*common->err->error_exit)(common);
+}
+
+bool claimsMoreThanFileHolds(const jpeg_decompress_struct& cinfo, std::int64_t fileBytes) {
+  std::int64_t blocks = 0;
+  for (int c = 0; c < cinfo.num_components; ++c) blocks += blocksOf(cinfo.comp_info[c]);
+  return blocks / BlocksPerFileByte > fileBytes;
 }
 
 // What decoding the file will take, from its header: the output, and for a progressive or
@@ -126,9 +134,9 @@ std::string reasonFor(const DecoderRun& run) {
     case Failure::Unsupported:
       return std::string("it is a kind of JPEG picture that is not supported (") +
              unsupportedKind(run.errors.base) + ").";
-    case Failure::TooLarge:
-      return "the picture is too large (" + megapixels(run.width * run.height) +
-             " megapixels; the limit is " + megapixels(MaxPicturePixels) + ").";
+    case Failure::MoreThanFileHolds:
+      return "the picture is damaged (its header claims " + megapixels(run.width * run.height) +
+             " megapixels, more than a file of " + memorySize(run.fileBytes) + " can hold).";
     case Failure::SideTooLong: {
       const bool wide = run.cinfo.image_width > JPEG_MAX_DIMENSION;
       return "the picture is too large (" +

@@ -16,6 +16,9 @@ namespace tv {
 namespace {
 
 constexpr Handle FirstImageHandle = Handle{1} << 40;
+// The game rescales a picture to fit the screen; an ask for a far larger picture is refused rather
+// than allocated.
+constexpr std::int64_t MaxRescaledPixels = 120'000'000;
 
 // An image at width x height. Decoded with the size of its next rescale known, it holds only the
 // shrink made while decoding (waiting for that rescale) and its file, from which the full pixels
@@ -102,7 +105,7 @@ bool rescaleImage(Handle image, std::int64_t width, std::int64_t height) {
   Image* found = findImage(image);
   if (found == nullptr || width <= 0 || height <= 0) return false;
   if (width == found->width && height == found->height) return true;
-  if (width > MaxPicturePixels / height) return false;
+  if (width > MaxRescaledPixels / height) return false;
   if (found->shrink.pixels && width == found->shrink.width && height == found->shrink.height) {
     found->width = width;
     found->height = height;

@@ -27,7 +27,7 @@ struct JumpingErrorManager {
 enum class Failure {
   None,
   Damaged,
-  TooLarge,
+  MoreThanFileHolds,
   SideTooLong,
   OutOfMemory,
   UnsupportedColour,
@@ -63,6 +63,10 @@ struct DecoderRun {
   int orientation = 1;
   std::int64_t memoryBudget = 0;  // what the whole decode may take
   std::int64_t memoryNeeded = 0;  // its estimate from the header, once known
+  std::int64_t fileBytes = 0;     // the coded file's size
+  // The embedded ICC profile of an RGB or YCbCr file, allocated by libjpeg with malloc.
+  JOCTET* profile = nullptr;
+  unsigned int profileBytes = 0;
   std::int64_t width = 0;
   std::int64_t height = 0;
   std::uint8_t* pixels = nullptr;  // width * height RGB triples, upright
@@ -88,6 +92,9 @@ struct DecoderRun {
 void discardMessage(j_common_ptr, int);
 void discardOutput(j_common_ptr);
 void checkScans(j_common_ptr common);
+
+// Whether the header claims more 8 x 8 blocks than a file of fileBytes bytes can code.
+bool claimsMoreThanFileHolds(const jpeg_decompress_struct& cinfo, std::int64_t fileBytes);
 
 // What decoding the file will take, from its header, with output bytes for the decoded pixels.
 std::int64_t decodeMemoryNeeded(const jpeg_decompress_struct& cinfo, std::int64_t output);

@@ -24,11 +24,10 @@ std::string fileReason(const WholeFile& file) {
     case FileProblem::Empty:
       return "the file is empty.";
     case FileProblem::TooLarge:
-      // A file whose size the system does not report is only known to be past the limit.
-      if (file.sizeOnDisk <= MaxPictureFileBytes)
-        return "the file is too large (the limit is " + std::to_string(MaxPictureFileBytes >> 20) + " MB).";
-      return "the file is too large (" + std::to_string(file.sizeOnDisk >> 20) + " MB; the limit is " +
-             std::to_string(MaxPictureFileBytes >> 20) + " MB).";
+      // A file whose size the system does not report is only known to be past what is free.
+      if (file.sizeOnDisk <= 0) return "the file is too large for the memory that is free.";
+      return "the file is too large (" + std::to_string((file.sizeOnDisk + (1 << 20) - 1) >> 20) +
+             " MB, more than the memory that is free).";
     case FileProblem::NoMemory:
       return "there is not enough memory to read the file.";
     default:
@@ -52,7 +51,9 @@ std::int64_t takenFromAhead = 0;
 
 DecodedFile decodeFile(const std::string& path, NextSize nextSize, const std::atomic<bool>* stop) {
   DecodedFile decoded;
-  decoded.file = readWholeFile(path, MaxPictureFileBytes);
+  // The file is held whole while it decodes, so what is free bounds it as it bounds the decode,
+  // which is then held to what is left.
+  decoded.file = readWholeFile(path, memoryAvailable());
   decoded.identity = decoded.file.identity;
   if (decoded.file.problem != FileProblem::None) {
     decoded.error = fileReason(decoded.file);
