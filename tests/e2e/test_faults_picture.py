@@ -3,8 +3,8 @@
 A picture changed between the file dialog and the board build (deleted, emptied, cut short,
 replaced by a folder or a pipe) is refused with a message naming the file and the reason, on
 standard error and in an error dialog; OK ends the game with exit code 0. Paths with spaces,
-non-ASCII letters or more than 259 characters give a board. A 100-megapixel photo gives a board;
-a header claiming more than the 120-megapixel limit is refused, and so are a file of many scans
+non-ASCII letters or more than 259 characters give a board. 100- and 200-megapixel photos give a
+board; a header claiming more than its file can hold is refused, and so are a file of many scans
 and a kind of JPEG that is not supported, the latter in a dialog that fits the screen however long
 the path.
 
@@ -132,30 +132,35 @@ def test_odd_picture_paths_give_a_board(make_desktop, name, make_path):
     escape_ends_with_zero(desk, game)
 
 
-def test_hundred_megapixel_picture_gives_a_board(make_desktop):
-    desk = make_desktop("hundred-mp")
-    picture = desk.path("hundred megapixels.jpg")
+# A 100-megapixel medium-format photo and a 200-megapixel phone photo, made here as real JPEGs.
+@pytest.mark.parametrize("width, height", [(11547, 8660), (16320, 12240)], ids=["100-mp", "200-mp"])
+def test_large_photo_gives_a_board(make_desktop, width, height):
+    desk = make_desktop(f"large-{width}")
+    picture = desk.path(f"{width} x {height}.jpg")
     started = time.monotonic()
-    write_large_jpeg(picture, 11547, 8660)
-    log(f"  made an 11547 x 8660 JPEG of {os.path.getsize(picture) >> 20} MB "
+    write_large_jpeg(picture, width, height)
+    log(f"  made a {width} x {height} JPEG of {os.path.getsize(picture) >> 20} MB "
         f"in {time.monotonic() - started:.1f} s")
     desk.game.start()
     game = to_board(desk, picture, difficulty=5)
     escape_ends_with_zero(desk, game)
 
 
-# 12000 x 10001 is just over 120 megapixels; 40000 x 40000 is far over.
-@pytest.mark.parametrize("width, height", [(12000, 10001), (40000, 40000)])
-def test_header_claiming_more_than_the_limit_is_refused(make_desktop, width, height):
+# A header may claim any size up to 65500 pixels a side, but every 8 x 8 block of the picture takes
+# at least a bit of its file: these claim hundreds or thousands of megapixels in about a kilobyte.
+@pytest.mark.parametrize("width, height", [(20000, 15000), (65000, 65000)])
+def test_header_claiming_more_than_its_file_holds_is_refused(make_desktop, width, height):
     desk = make_desktop(f"claims-{width}")
     picture = desk.path(f"claims {width} x {height}.jpg")
     write_jpeg_claiming(picture, width, height)
     desk.game.start()
     desk.game.choose_file(picture)
     desk.game.choose_difficulty(4)
-    err = expect_refusal(desk, picture, r"too large \(\d+ megapixels; the limit is 120\)")
-    stated = int(re.search(r"\((\d+) megapixels", err).group(1))
-    assert stated > 120, f"a {width} x {height} picture is called {stated} megapixels"
+    err = expect_refusal(desk, picture, r"damaged \(its header claims \d+ megapixels, more than a "
+                                        r"file of \d+ KB can hold\)")
+    stated = int(re.search(r"claims (\d+) megapixels", err).group(1))
+    assert stated >= width * height // 1_000_000, (
+        f"a {width} x {height} picture is called {stated} megapixels")
     log(f"  {width} x {height}: {err.strip()}")
 
 
