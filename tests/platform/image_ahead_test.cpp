@@ -11,7 +11,7 @@
 
 #include "image_test_helpers.h"
 #include "platform/picture/jpeg_decode.h"
-#include "platform/test_hooks.h"
+#include "platform/testing/test_hooks.h"
 
 namespace tv {
 namespace {

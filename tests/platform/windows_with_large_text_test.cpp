@@ -16,7 +16,7 @@
 #include "platform/core/event_queue.h"
 #include "platform/events.h"
 #include "platform/system.h"
-#include "platform/test_hooks.h"
+#include "platform/testing/test_hooks.h"
 #include "platform/window.h"
 #include "private_display.h"
 

@@ -13,7 +13,7 @@
 #include "platform/events.h"
 #include "platform/gtk/shared.h"
 #include "platform/sdl/game_window.h"
-#include "platform/test_hooks.h"
+#include "platform/testing/test_hooks.h"
 #include "platform/window.h"
 #include "platform/x11/window_manager.h"
 

@@ -15,7 +15,7 @@
 #include "platform/input.h"
 #include "platform/screen.h"
 #include "platform/sdl/shared.h"
-#include "platform/test_hooks.h"
+#include "platform/testing/test_hooks.h"
 #include "platform/window.h"
 #include "platform/x11/gl_rasteriser.h"
 #include "platform/x11/pointer_watch.h"
