@@ -1,6 +1,5 @@
 // Top-level windows: GTK windows for the dialogs, the SDL game window through the bridge; exact
 // client sizes, frame hints the window manager reads, centring, and the events their frames report.
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 

@@ -3,8 +3,6 @@
 // upright RGB picture at full size (here) or straight into its shrink (jpeg_shrinking_decode.cpp).
 #include "platform/picture/jpeg_decode.h"
 
-#include <utility>
-
 #include "platform/core/large_buffer.h"
 #include "platform/picture/exif_orientation.h"
 #include "platform/picture/jpeg_run.h"
