@@ -41,7 +41,7 @@
 #include "platform/picture/image_rescale.h"
 #include "platform/screen.h"
 #include "platform/sdl/game_window.h"
-#include "platform/test_hooks.h"
+#include "platform/testing/test_hooks.h"
 #include "shell/frame_loop.h"
 #include "shell/game_state.h"
 #include "support/fixture_files.h"

@@ -33,7 +33,7 @@
 #include "platform/screen.h"
 #include "platform/sdl/game_window.h"
 #include "platform/sdl/shared.h"
-#include "platform/test_hooks.h"
+#include "platform/testing/test_hooks.h"
 #include "platform/window.h"
 #include "shell/frame_loop.h"
 #include "shell/game_state.h"

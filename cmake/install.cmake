@@ -12,7 +12,7 @@ set(TILVARA_DATA_SUBDIR ${CMAKE_INSTALL_DATADIR}/tilvara)
 # the C library's buffer functions where the compiler can tell the sizes.
 target_link_options(tilvara PRIVATE -Wl,-z,relro,-z,now)
 if(NOT TILVARA_SANITIZE)
-  foreach(target tilvara tilvara_game tilvara_platform tilvara_platform_common)
+  foreach(target tilvara tilvara_game ${TILVARA_FACILITY_TARGETS})
     target_compile_definitions(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
   endforeach()
 endif()

@@ -16,7 +16,7 @@
 #include "platform/sound.h"
 #include "platform/sprites.h"
 #include "platform/system.h"
-#include "platform/test_hooks.h"
+#include "platform/testing/test_hooks.h"
 #include "platform/window.h"
 #include "shell/game_constants.h"
 #include "shell/game_state.h"

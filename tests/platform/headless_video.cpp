@@ -2,7 +2,7 @@
 // SDL_VIDEODRIVER (one of SDL's headless drivers); the game itself always asks for X11.
 #include <cstdlib>
 
-#include "platform/test_hooks.h"
+#include "platform/testing/test_hooks.h"
 
 namespace {
 

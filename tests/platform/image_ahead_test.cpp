@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -11,7 +10,7 @@
 
 #include "image_test_helpers.h"
 #include "platform/picture/jpeg_decode.h"
-#include "platform/test_hooks.h"
+#include "platform/testing/test_hooks.h"
 
 namespace tv {
 namespace {

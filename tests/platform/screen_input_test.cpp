@@ -10,7 +10,7 @@
 #include "platform/input.h"
 #include "platform/screen.h"
 #include "platform/sdl/shared.h"
-#include "platform/test_hooks.h"
+#include "platform/testing/test_hooks.h"
 #include "platform/window.h"
 #include "screen_test_fixture.h"
 

@@ -1,7 +1,6 @@
 // Sprites on the real renderer: placement, clipping, keyed blending, quarter turns, cutting from
 // the back buffer and the fixed number 0 beside new sprites, checked on pixels read back.
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
 
 #include "screen_test_fixture.h"

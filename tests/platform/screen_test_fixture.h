@@ -15,7 +15,7 @@
 #include "platform/sdl/pixels.h"
 #include "platform/sdl/shared.h"
 #include "platform/sprites.h"
-#include "platform/test_hooks.h"
+#include "platform/testing/test_hooks.h"
 #include "platform/window.h"
 
 namespace tv::test {

@@ -22,7 +22,7 @@
 #include "platform/sdl/game_window.h"
 #include "platform/sdl/shared.h"
 #include "platform/system.h"
-#include "platform/test_hooks.h"
+#include "platform/testing/test_hooks.h"
 #include "platform/window.h"
 #include "platform/x11/gl_rasteriser.h"
 #include "private_display.h"

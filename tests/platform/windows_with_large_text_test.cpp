@@ -2,9 +2,6 @@
 // shows whole in its control, and the controls keep the standard layout's order and proportions.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -14,9 +11,8 @@
 
 #include "platform/controls.h"
 #include "platform/core/event_queue.h"
-#include "platform/events.h"
 #include "platform/system.h"
-#include "platform/test_hooks.h"
+#include "platform/testing/test_hooks.h"
 #include "platform/window.h"
 #include "private_display.h"
 

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/drawing.h"
-#include "platform/image.h"
 #include "platform/sprites.h"
 #include "test_board.h"
 

@@ -4,10 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/events.h"
-#include "platform/input.h"
-#include "platform/screen.h"
-#include "platform/sprites.h"
-#include "platform/window.h"
 #include "test_board.h"
 
 namespace tv {

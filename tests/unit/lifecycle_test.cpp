@@ -4,11 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/events.h"
-#include "platform/file_dialog.h"
-#include "platform/image.h"
-#include "platform/input.h"
-#include "platform/screen.h"
-#include "platform/system.h"
 #include "platform/window.h"
 #include "test_board.h"
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/events.h"
-#include "platform/input.h"
 #include "test_board.h"
 
 namespace tv {

@@ -7,7 +7,6 @@
 
 #include "board/board.h"
 #include "platform/events.h"
-#include "platform/input.h"
 #include "play/animation.h"
 #include "play/pointer.h"
 #include "test_board.h"

@@ -5,7 +5,7 @@
 #include <random>
 #include <thread>
 
-#include "platform/test_hooks.h"
+#include "platform/testing/test_hooks.h"
 
 namespace tv {
 namespace {

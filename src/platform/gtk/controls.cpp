@@ -11,7 +11,7 @@
 #include "platform/core/event_queue.h"
 #include "platform/events.h"
 #include "platform/gtk/shared.h"
-#include "platform/test_hooks.h"
+#include "platform/testing/test_hooks.h"
 
 namespace tv {
 namespace {

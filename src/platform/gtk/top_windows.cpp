@@ -1,6 +1,5 @@
 // Top-level windows: GTK windows for the dialogs, the SDL game window through sdl/game_window.h; exact
 // client sizes, frame hints the window manager reads, centring, and the events their frames report.
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 
@@ -13,7 +12,7 @@
 #include "platform/events.h"
 #include "platform/gtk/shared.h"
 #include "platform/sdl/game_window.h"
-#include "platform/test_hooks.h"
+#include "platform/testing/test_hooks.h"
 #include "platform/window.h"
 #include "platform/x11/window_manager.h"
 

@@ -4,7 +4,6 @@
 #include "platform/picture/jpeg_decode.h"
 
 #include <cstdlib>
-#include <utility>
 
 #include "platform/core/large_buffer.h"
 #include "platform/picture/colour_profile.h"

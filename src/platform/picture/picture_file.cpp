@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/core/memory_available.h"
-#include "platform/test_hooks.h"
+#include "platform/testing/test_hooks.h"
 
 namespace tv {
 namespace {

@@ -13,7 +13,6 @@
 // has not told it of.
 #pragma once
 #include <atomic>
-#include <climits>
 #include <cstdint>
 #include <thread>
 

@@ -4,18 +4,15 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <X11/Xatom.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "platform/core/event_queue.h"
-#include "platform/events.h"
-#include "platform/input.h"
 #include "platform/screen.h"
 #include "platform/sdl/shared.h"
-#include "platform/test_hooks.h"
+#include "platform/testing/test_hooks.h"
 #include "platform/window.h"
 #include "platform/x11/gl_rasteriser.h"
 #include "platform/x11/pointer_watch.h"

@@ -23,7 +23,7 @@
 #include "platform/sdl/game_window.h"
 #include "platform/sdl/pixels.h"
 #include "platform/sdl/shared.h"
-#include "platform/test_hooks.h"
+#include "platform/testing/test_hooks.h"
 
 namespace tv {
 namespace {

@@ -1,6 +1,6 @@
 // What tests and tools may ask of the platform beyond what the game asks: repeatable chance, the
-// back buffer read straight from the renderer, and the dialogs as GTK lays them out. The game never
-// includes this header.
+// back buffer read straight from the renderer, and the dialogs as GTK lays them out. The game's build
+// cannot see this folder, so the game never includes it.
 #pragma once
 #include <cstdint>
 #include <vector>
