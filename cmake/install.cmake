@@ -33,7 +33,7 @@ endif()
 install(TARGETS tilvara RUNTIME DESTINATION ${TILVARA_GAMES_DIR})
 install(DIRECTORY SOUNDS pictures DESTINATION ${TILVARA_DATA_SUBDIR})
 install(DIRECTORY data/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
-install(FILES data/org.tilvara.Tilvara.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${TILVARA_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The licence as a machine-readable Debian copyright file: the notice of LICENSE, indented, with
 # its blank lines written as " .".
@@ -53,7 +53,7 @@ install(CODE "
   set(TILVARA_DATA_DIR \"\${CMAKE_INSTALL_PREFIX}/${TILVARA_DATA_SUBDIR}\")
   set(TILVARA_GAME \"\${CMAKE_INSTALL_PREFIX}/${TILVARA_GAMES_DIR}/tilvara\")
   set(PROJECT_VERSION ${PROJECT_VERSION})
-  configure_file(${CMAKE_SOURCE_DIR}/data/org.tilvara.Tilvara.desktop.in ${staged}/org.tilvara.Tilvara.desktop @ONLY)
+  configure_file(${TILVARA_DESKTOP_TEMPLATE} ${staged}/org.tilvara.Tilvara.desktop @ONLY)
   configure_file(${CMAKE_SOURCE_DIR}/data/tilvara.6.in ${staged}/tilvara.6 @ONLY)
   foreach(pair tilvara.6:${staged}/tilvara.6 changelog:${CMAKE_SOURCE_DIR}/packaging/changelog)
     string(REPLACE \":\" \";\" pair \"\${pair}\")

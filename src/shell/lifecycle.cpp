@@ -62,7 +62,7 @@ void setUpGame(const CommandLine& line) {
   // as by any of its names.
   const std::string path =
       line.pictureGiven ? line.picture
-                        : askOpenFile(N_("Choose a JPG"), "", N_("JPG") "|*.jpg;*.jpeg;*.jpe;image/jpeg", 0);
+                        : askOpenFile(N_("Choose a JPG"), "", "JPG|*.jpg;*.jpeg;*.jpe;image/jpeg", 0);
   if (path.empty() && !line.pictureGiven) shutDown();
   // The player's time on the difficulty dialog is used: the picture decodes on a second thread, and
   // the graphics, the game window (hidden until it is asked for below) and the sound start whenever
