@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -18,6 +19,7 @@
 #include "platform/core/event_queue.h"
 #include "platform/system.h"
 #include "platform/test_hooks.h"
+#include "platform/text.h"
 #include "platform/window.h"
 #include "private_display.h"
 
@@ -115,6 +117,11 @@ class TranslatedDialogTest : public ::testing::TestWithParam<std::tuple<Language
 TEST_P(TranslatedDialogTest, EveryTextIsWholeAndMirroredWhereTheLanguageReadsRightToLeft) {
   const auto& [language, dpi] = GetParam();
   const double scale = dpi / 96.0;
+  const bool hasCatalogue = language.name[0] != '\0' && !language.rightToLeft;
+  EXPECT_EQ(std::string(translated("Congratulations!")) != "Congratulations!", hasCatalogue)
+      << "the catalogue was " << (hasCatalogue ? "not " : "") << "read";
+  // The longest languages need a wider dialog than English.
+  const bool longWords = std::string(language.name) == "de" || std::string(language.name) == "ru";
   {
     SCOPED_TRACE("difficulty dialog");
     const Handle dialog = makeWindow(0, 0, 160, 310, "Select Difficulty", CloseBox | CentreOnScreen);
@@ -142,6 +149,9 @@ TEST_P(TranslatedDialogTest, EveryTextIsWholeAndMirroredWhereTheLanguageReadsRig
       EXPECT_EQ(other.control.width, first.control.width);
     }
     EXPECT_NEAR(first.control.x, clientWidth - (first.control.x + first.control.width), 1);
+    if (longWords) {
+      EXPECT_GT(clientWidth, std::llround(160 * scale)) << "the dialog did not widen";
+    }
     disposeWindow(dialog);
   }
   {
@@ -166,7 +176,9 @@ TEST_P(TranslatedDialogTest, EveryTextIsWholeAndMirroredWhereTheLanguageReadsRig
         language.rightToLeft ? clientWidth - (button.control.x + button.control.width) : button.control.x;
     EXPECT_NEAR(labelLead, 45 * widthScale, 1);
     EXPECT_NEAR(buttonLead, 30 * widthScale, 1);
-    if (language.name[0] == '\0' || language.rightToLeft) EXPECT_EQ(clientWidth, std::llround(180 * scale));
+    if (language.name[0] == '\0' || language.rightToLeft) {
+      EXPECT_EQ(clientWidth, std::llround(180 * scale)) << "English needs no more room than it has";
+    }
     disposeWindow(dialog);
   }
 }
