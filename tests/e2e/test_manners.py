@@ -31,6 +31,7 @@ def installed():
     subprocess.run(["cmake", "--install", build_dir(), "--prefix", prefix], check=True,
                    stdout=subprocess.DEVNULL)
     locales = os.path.join(prefix, "locales")
+    os.makedirs(locales)
     for name in LOCALES:
         target = os.path.join(locales, f"{name}.UTF-8")
         # localedef ends with 1 on mere warnings about the locale's sources.
