@@ -65,11 +65,17 @@ zcat "$man" | head -1 | grep -q '^\.TH TILVARA 6 '
 zcat "$man" | grep -q '^\.I /usr/share/tilvara/SOUNDS/$'
 ! zcat "$man" | grep -q 'cd /usr/share/tilvara'
 
-# Installed, the desktop's database of menu entries offers the game for JPEG pictures (Debian's
-# desktop-file-utils trigger runs update-desktop-database on the package's applications folder).
-update-desktop-database "$root/usr/share/applications"
-XDG_DATA_DIRS=$root/usr/share XDG_DATA_HOME=$work/no-user-data gio mime image/jpeg | grep -q 'org.tilvara.Tilvara.desktop'
-rm -f "$root/usr/share/applications/mimeinfo.cache"
+# Installed, the desktop's database of menu entries offers the game for JPEG pictures: Debian's
+# desktop-file-utils trigger runs update-desktop-database on the package's applications folder.
+# GIO lists an entry only when its program exists, so the entry is tried with the unpacked game's.
+apps=$work/apps/applications
+mkdir -p "$apps"
+sed "s|^Exec=/usr/games/tilvara|Exec=$root/usr/games/tilvara|" \
+  "$root/usr/share/applications/org.tilvara.Tilvara.desktop" >"$apps/org.tilvara.Tilvara.desktop"
+update-desktop-database "$apps"
+grep -qx 'image/jpeg=org.tilvara.Tilvara.desktop;' "$apps/mimeinfo.cache"
+XDG_DATA_DIRS=$work/apps XDG_DATA_HOME=$work/no-user-data gio mime image/jpeg |
+  grep -q '^\s*org.tilvara.Tilvara.desktop$'
 zcat "$doc/changelog.gz" | head -1 | grep -q "^tilvara ($version) "
 
 # The copyright file is machine-readable and carries the licence of LICENSE word for word.
