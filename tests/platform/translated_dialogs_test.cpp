@@ -31,13 +31,17 @@ namespace {
 struct Language {
   const char* name;  // for LANGUAGE; "" for none
   bool rightToLeft;  // as GTK's own catalogue sets it for the locale
+  bool catalogue;    // the game has one
 };
 
-// Every catalogue, two right-to-left languages without one (the game's English, mirrored), and
-// English itself.
-const Language Languages[] = {{"de", false},    {"ru", false}, {"fr", false}, {"es", false}, {"it", false},
-                              {"pt_BR", false}, {"pl", false}, {"nl", false}, {"ja", false}, {"zh_CN", false},
-                              {"ar", true},     {"he", true},  {"", false}};
+// Every catalogue; two right-to-left languages without one (the game's English, mirrored); the
+// long words of German and Russian mirrored, as a right-to-left language's catalogue would be;
+// and English itself.
+const Language Languages[] = {{"de", false, true},    {"ru", false, true}, {"fr", false, true},
+                              {"es", false, true},    {"it", false, true}, {"pt_BR", false, true},
+                              {"pl", false, true},    {"nl", false, true}, {"ja", false, true},
+                              {"zh_CN", false, true}, {"ar", true, false}, {"he", true, false},
+                              {"de", true, true},     {"ru", true, true},  {"", false, false}};
 
 // The catalogues as the build makes them, beside the tests' folder.
 std::string builtCatalogues() {
@@ -117,9 +121,8 @@ class TranslatedDialogTest : public ::testing::TestWithParam<std::tuple<Language
 TEST_P(TranslatedDialogTest, EveryTextIsWholeAndMirroredWhereTheLanguageReadsRightToLeft) {
   const auto& [language, dpi] = GetParam();
   const double scale = dpi / 96.0;
-  const bool hasCatalogue = language.name[0] != '\0' && !language.rightToLeft;
-  EXPECT_EQ(std::string(translated("Congratulations!")) != "Congratulations!", hasCatalogue)
-      << "the catalogue was " << (hasCatalogue ? "not " : "") << "read";
+  EXPECT_EQ(std::string(translated("Congratulations!")) != "Congratulations!", language.catalogue)
+      << "the catalogue was " << (language.catalogue ? "not " : "") << "read";
   // The longest languages need a wider dialog than English.
   const bool longWords = std::string(language.name) == "de" || std::string(language.name) == "ru";
   {
@@ -176,7 +179,7 @@ TEST_P(TranslatedDialogTest, EveryTextIsWholeAndMirroredWhereTheLanguageReadsRig
         language.rightToLeft ? clientWidth - (button.control.x + button.control.width) : button.control.x;
     EXPECT_NEAR(labelLead, 45 * widthScale, 1);
     EXPECT_NEAR(buttonLead, 30 * widthScale, 1);
-    if (language.name[0] == '\0' || language.rightToLeft) {
+    if (!language.catalogue) {
       EXPECT_EQ(clientWidth, std::llround(180 * scale)) << "English needs no more room than it has";
     }
     disposeWindow(dialog);
@@ -187,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(Languages, TranslatedDialogTest,
                          ::testing::Combine(::testing::ValuesIn(Languages), ::testing::Values(96, 144)),
                          [](const auto& info) {
                            const Language& language = std::get<0>(info.param);
-                           return std::string(language.name[0] != '\0' ? language.name : "none") + "_" +
+                           return std::string(language.name[0] != '\0' ? language.name : "none") +
+                                  (language.rightToLeft ? "_mirrored_" : "_") +
                                   std::to_string(std::get<1>(info.param)) + "dpi";
                          });
 
