@@ -60,9 +60,9 @@ void setUpGame(const CommandLine& line) {
   // A picture named on the command line (or by the file manager) is taken as if chosen in the
   // dialog: the same checks and refusals follow. The filter shows every JPEG, by its type as well
   // as by any of its names.
-  const std::string path =
-      line.pictureGiven ? line.picture
-                        : askOpenFile(N_("Choose a JPG"), "", "JPG|*.jpg;*.jpeg;*.jpe;image/jpeg", 0);
+  const std::string path = line.pictureGiven
+                               ? line.picture
+                               : askOpenFile(N_("Choose a JPG"), "", "JPG|*.jpg;*.jpeg;*.jpe;image/jpeg", 0);
   if (path.empty() && !line.pictureGiven) shutDown();
   // The player's time on the difficulty dialog is used: the picture decodes on a second thread, and
   // the graphics, the game window (hidden until it is asked for below) and the sound start whenever

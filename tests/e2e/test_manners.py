@@ -245,12 +245,71 @@ for app in pyatspi.Registry.getDesktop(0):
 """
 
 
-def accessible_windows(desk, bus):
+ACCESSIBLE_NAMES = r"""
+import sys
+import pyatspi
+def walk(node, depth):
+    if node is None or depth > 40:
+        return
+    if node.name:
+        print(node.name)
+    for child in node:
+        walk(child, depth + 1)
+for app in pyatspi.Registry.getDesktop(0):
+    if app is not None and app.name == "tilvara":
+        for window in app:
+            if window.name == sys.argv[1]:
+                walk(window, 0)
+"""
+
+
+def accessibility_env(desk, bus):
     env = dict(desk.session.env, DBUS_SESSION_BUS_ADDRESS=bus)
     env.pop("NO_AT_BRIDGE", None)
-    res = subprocess.run(["/usr/bin/python3", "-c", ACCESSIBLE_WINDOWS], env=env, capture_output=True,
-                         text=True, timeout=30)
+    return env
+
+
+def accessible_windows(desk, bus):
+    res = subprocess.run(["/usr/bin/python3", "-c", ACCESSIBLE_WINDOWS], env=accessibility_env(desk, bus),
+                         capture_output=True, text=True, timeout=30)
     return [tuple(line.split("|", 1)) for line in res.stdout.splitlines() if "|" in line]
+
+
+def accessible_names(desk, bus, window_name):
+    """Every name a screen reader finds in the game's window of that name: its places, files..."""
+    res = subprocess.run(["/usr/bin/python3", "-c", ACCESSIBLE_NAMES, window_name],
+                         env=accessibility_env(desk, bus), capture_output=True, text=True, timeout=60)
+    return set(res.stdout.splitlines())
+
+
+def test_the_file_dialog_starts_in_home_among_the_players_places(make_desktop, installed):
+    """Started as the menu entry starts it, in home: the file dialog lists home's pictures of
+    every JPEG name (by type and name), not its other files, and has the player's Pictures folder
+    (XDG_PICTURES_DIR) and the installed samples among its places."""
+    desk = make_desktop("manners-file-dialog")
+    bus = session_bus(desk)
+    home = desk.session.env["HOME"]
+    os.makedirs(os.path.join(home, ".config"), exist_ok=True)
+    with open(os.path.join(home, ".config", "user-dirs.dirs"), "w") as f:
+        f.write(f'XDG_PICTURES_DIR="{desk.path("Holiday snaps")}"\n')  # outside home: shown only as a place
+    os.makedirs(desk.path("Holiday snaps"))
+    shown = ["beach.jpg", "harbour.JPEG", "market.jpe", "old town.JPG"]
+    for name in shown:
+        make_picture(os.path.join(home, name), (64, 48), 2)
+    with open(os.path.join(home, "notes.txt"), "w") as f:
+        f.write("not a picture\n")
+    start(desk, installed, cwd=home, env={"DBUS_SESSION_BUS_ADDRESS": bus, "NO_AT_BRIDGE": None})
+    desk.game.file_dialog()
+
+    def listed():
+        names = accessible_names(desk, bus, "Choose a JPG")
+        return names if all(n in names for n in shown) and "Holiday snaps" in names else None
+    names = wait_until(listed, "the file dialog's files and places", timeout=30)
+    assert "notes.txt" not in names, "the filter shows a file that is no picture"
+    assert "pictures" in names, f"the sample pictures are not among the places: {sorted(names)}"
+    assert "JPG" in names, "the filter lost its name"
+    desk.input.key("Escape")
+    desk.game.expect_exit_zero()
 
 
 @pytest.mark.parametrize("locale", ["ar_EG", "he_IL"])
