@@ -74,8 +74,9 @@ sed "s|^Exec=/usr/games/tilvara|Exec=$root/usr/games/tilvara|" \
   "$root/usr/share/applications/org.tilvara.Tilvara.desktop" >"$apps/org.tilvara.Tilvara.desktop"
 update-desktop-database "$apps"
 grep -qx 'image/jpeg=org.tilvara.Tilvara.desktop;' "$apps/mimeinfo.cache"
-XDG_DATA_DIRS=$work/apps XDG_DATA_HOME=$work/no-user-data gio mime image/jpeg |
-  grep -q '^\s*org.tilvara.Tilvara.desktop$'
+# Read whole first: grep -q would stop reading early, and gio, writing on, die of a broken pipe.
+handlers=$(XDG_DATA_DIRS=$work/apps XDG_DATA_HOME=$work/no-user-data gio mime image/jpeg)
+grep -q '^\s*org.tilvara.Tilvara.desktop$' <<<"$handlers"
 zcat "$doc/changelog.gz" | head -1 | grep -q "^tilvara ($version) "
 
 # The copyright file is machine-readable and carries the licence of LICENSE word for word.
