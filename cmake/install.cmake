@@ -2,11 +2,24 @@
 #
 # The game goes where Debian puts games, games/ under the prefix: /usr/games in the package,
 # /usr/local/games for a plain cmake --install. Both are on a Debian user's PATH, and the menu entry
-# names the binary by its full path anyway. The game reads SOUNDS/ from its working directory, so
-# the menu entry starts it in the data folder.
+# names the binary by its full path anyway. The game reads SOUNDS/ from its working directory when
+# it has one, and otherwise from the data folder installed here, so it plays with sound wherever it
+# is started; the menu entry leaves it in the player's home.
 include(GNUInstallDirs)
 set(TILVARA_GAMES_DIR games)
 set(TILVARA_DATA_SUBDIR ${CMAKE_INSTALL_DATADIR}/tilvara)
+
+# The program knows its data and catalogue folders two ways: where this build installs them, and
+# where they are from the installed program's own folder. The second finds them wherever the
+# install went (the package's /usr, an unpacked package, a plain install under another prefix).
+file(RELATIVE_PATH data_from_program ${CMAKE_INSTALL_PREFIX}/${TILVARA_GAMES_DIR}
+  ${CMAKE_INSTALL_PREFIX}/${TILVARA_DATA_SUBDIR})
+file(RELATIVE_PATH locale_from_program ${CMAKE_INSTALL_PREFIX}/${TILVARA_GAMES_DIR} ${CMAKE_INSTALL_FULL_LOCALEDIR})
+target_compile_definitions(tilvara_gtk PRIVATE
+  TILVARA_DATA_DIR="${CMAKE_INSTALL_PREFIX}/${TILVARA_DATA_SUBDIR}"
+  TILVARA_DATA_FROM_PROGRAM="${data_from_program}"
+  TILVARA_LOCALE_DIR="${CMAKE_INSTALL_FULL_LOCALEDIR}"
+  TILVARA_LOCALE_FROM_PROGRAM="${locale_from_program}")
 
 # Built as Debian builds its own packages: all symbols bound at start, and the checked variants of
 # the C library's buffer functions where the compiler can tell the sizes.
@@ -20,7 +33,7 @@ endif()
 install(TARGETS tilvara RUNTIME DESTINATION ${TILVARA_GAMES_DIR})
 install(DIRECTORY SOUNDS pictures DESTINATION ${TILVARA_DATA_SUBDIR})
 install(DIRECTORY data/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
-install(FILES data/org.tilvara.Tilvara.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${TILVARA_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The licence as a machine-readable Debian copyright file: the notice of LICENSE, indented, with
 # its blank lines written as " .".
@@ -40,7 +53,7 @@ install(CODE "
   set(TILVARA_DATA_DIR \"\${CMAKE_INSTALL_PREFIX}/${TILVARA_DATA_SUBDIR}\")
   set(TILVARA_GAME \"\${CMAKE_INSTALL_PREFIX}/${TILVARA_GAMES_DIR}/tilvara\")
   set(PROJECT_VERSION ${PROJECT_VERSION})
-  configure_file(${CMAKE_SOURCE_DIR}/data/org.tilvara.Tilvara.desktop.in ${staged}/org.tilvara.Tilvara.desktop @ONLY)
+  configure_file(${TILVARA_DESKTOP_TEMPLATE} ${staged}/org.tilvara.Tilvara.desktop @ONLY)
   configure_file(${CMAKE_SOURCE_DIR}/data/tilvara.6.in ${staged}/tilvara.6 @ONLY)
   foreach(pair tilvara.6:${staged}/tilvara.6 changelog:${CMAKE_SOURCE_DIR}/packaging/changelog)
     string(REPLACE \":\" \";\" pair \"\${pair}\")

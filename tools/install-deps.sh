@@ -4,7 +4,7 @@
 # benchmarks take.
 set -euo pipefail
 play=(
-  g++ cmake make pkg-config
+  g++ cmake make pkg-config gettext
   libsdl2-dev libsdl2-mixer-dev libgtk-3-dev libjpeg62-turbo-dev liblcms2-dev libstb-dev libx11-dev libxi-dev
 )
 testing=(
@@ -13,6 +13,9 @@ testing=(
   xvfb xauth openbox x11-utils x11-xkb-utils xsettingsd xclip imagemagick
   python3 python3-pil python3-pytest python3-pytest-timeout python3-xlib
   desktop-file-utils appstream dpkg-dev lintian
+  # The dialogs in other languages and read by a screen reader: the locales' sources (compiled
+  # into a test's own folder), and the accessibility bus with its GTK bridge and Python client.
+  locales at-spi2-core libatk-adaptor python3-pyatspi
   # The window managers of the desktops the game is tried under, with what each needs to start:
   # a session bus, marco's settings schemas, KWin's own frame style; and a Wayland compositor that
   # runs X programs through XWayland.

@@ -8,6 +8,7 @@
 #include "platform/drawing.h"
 #include "platform/image.h"
 #include "platform/sprites.h"
+#include "platform/text.h"
 #include "shell/game_constants.h"
 #include "shell/game_state.h"
 
@@ -27,16 +28,16 @@ Refusal loadAndFit(const std::string& path) {
   if (game.picture == 0) return lastImageError();
   const std::int64_t w = widthOfImage(game.picture);
   const std::int64_t h = heightOfImage(game.picture);
-  if (w <= 0 || h <= 0) return "the picture has no pixels.";
+  if (w <= 0 || h <= 0) return translated(N_("the picture has no pixels."));
 
   std::int64_t fittedWidth = 0;
   std::int64_t fittedHeight = 0;
   screenFitSize(w, h, fittedWidth, fittedHeight);
   if (fitsByHeight(w, h)) {
-    if (fittedWidth == 0) return "the picture is too tall and narrow to fit the screen.";
+    if (fittedWidth == 0) return translated(N_("the picture is too tall and narrow to fit the screen."));
     resizeKeepingAspect(game.picture, 0, ScreenHeight);
   } else {
-    if (fittedHeight == 0) return "the picture is too wide and flat to fit the screen.";
+    if (fittedHeight == 0) return translated(N_("the picture is too wide and flat to fit the screen."));
     resizeKeepingAspect(game.picture, ScreenWidth, 0);
   }
   return {};

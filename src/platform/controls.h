@@ -10,6 +10,7 @@ namespace tv {
 constexpr std::int64_t CheckBoxCentred = 1;
 
 // Controls go into the window most recently made; an id already in use destroys the old control.
+// Texts are shown in the player's language (platform/text.h).
 // Each returns non-zero when the control was made.
 std::int64_t addButton(std::int64_t id, std::int64_t x, std::int64_t y, std::int64_t width,
                        std::int64_t height, const std::string& text);

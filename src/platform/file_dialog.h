@@ -6,7 +6,10 @@
 namespace tv {
 
 // Shows the system's file-open dialog; the full chosen path, or "" on cancel or failure.
-// filter is "Name|*.ext|Name2|*.ext2"; patterns match case-insensitively. The working directory is kept.
+// filter is "Name|*.ext;type/subtype|Name2|*.ext2": name patterns match case-insensitively, a file
+// type (MIME) matches files of that type. The title and filter names are shown in the player's
+// language. Without a default path the dialog starts in the working directory, which is kept; the
+// player's Pictures folder and the installed sample pictures are among its places.
 std::string askOpenFile(const std::string& title, const std::string& defaultPath, const std::string& filter,
                         std::int64_t filterIndex);
 

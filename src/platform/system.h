@@ -18,6 +18,14 @@ std::string displayShortcoming();
 // Blocks until the dialog is dismissed.
 void showErrorMessage(const std::string& text);
 
+// True when the path names a folder (a symbolic link to one included); a relative path is taken
+// from the working folder.
+bool isFolder(const std::string& path);
+
+// The folder the game's data (SOUNDS/, pictures/) was installed in, without a trailing '/': found
+// beside the program as the install laid them out, or else where the build meant to install it.
+std::string installedDataFolder();
+
 // Ends the process with exit code 0 after releasing what is left.
 [[noreturn]] void endProcess();
 

@@ -28,6 +28,10 @@ Handle makeWindow(std::int64_t x, std::int64_t y, std::int64_t width, std::int64
 void prepareWindow(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
                    const std::string& title, std::int64_t style);
 
+// Gives the window the name screen readers announce it by, in the player's language, where its
+// title does not say what it is; the title stays. Unknown handles are ignored.
+void setAccessibleName(Handle window, const std::string& name);
+
 // Destroys the window and its controls and removes its waiting events; unknown handles are ignored.
 void disposeWindow(Handle window);
 

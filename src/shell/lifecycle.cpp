@@ -13,6 +13,7 @@
 #include "platform/screen.h"
 #include "platform/sound.h"
 #include "platform/system.h"
+#include "platform/text.h"
 #include "platform/window.h"
 #include "shell/frame_loop.h"
 #include "shell/game_constants.h"
@@ -29,31 +30,40 @@ void makeGameWindowAhead() {
 }
 
 void loadSounds() {
-  game.clickSound = loadWave("SOUNDS/click.wav");
-  game.snapSound = loadWave("SOUNDS/snap.wav");
-  game.wooshSound = loadWave("SOUNDS/woosh.wav");
-  game.swapSound = loadWave("SOUNDS/swap.wav");
-  game.successSound = loadWave("SOUNDS/success.wav");
+  const std::string folder = soundFolder();
+  game.clickSound = loadWave(folder + "click.wav");
+  game.snapSound = loadWave(folder + "snap.wav");
+  game.wooshSound = loadWave(folder + "woosh.wav");
+  game.swapSound = loadWave(folder + "swap.wav");
+  game.successSound = loadWave(folder + "success.wav");
 }
 
 }  // namespace
 
-void runGame() {
+std::string soundFolder() { return isFolder("SOUNDS") ? "SOUNDS/" : installedDataFolder() + "/SOUNDS/"; }
+
+void runGame(const CommandLine& line) {
   resetGameState();
   if (!startPlatform()) {
-    std::fputs("Tilvara needs a graphical desktop: no display could be opened.\n", stderr);
+    std::fprintf(stderr, "%s\n",
+                 translated(N_("Tilvara needs a graphical desktop: no display could be opened.")));
     shutDown();
   }
-  setUpGame();
+  setUpGame(line);
   runFrameLoop();
   shutDown();
 }
 
-void setUpGame() {
+void setUpGame(const CommandLine& line) {
   // A display the game cannot be shown on is told of before the player chooses anything.
   if (const std::string lack = displayShortcoming(); !lack.empty()) failAndShutDown(lack.c_str());
-  const std::string path = askOpenFile("Choose a JPG", "", "JPG|*.jpg", 0);
-  if (path.empty()) shutDown();
+  // A picture named on the command line (or by the file manager) is taken as if chosen in the
+  // dialog: the same checks and refusals follow. The filter shows every JPEG, by its type as well
+  // as by any of its names.
+  const std::string path = line.pictureGiven
+                               ? line.picture
+                               : askOpenFile(N_("Choose a JPG"), "", "JPG|*.jpg;*.jpeg;*.jpe;image/jpeg", 0);
+  if (path.empty() && !line.pictureGiven) shutDown();
   // The player's time on the difficulty dialog is used: the picture decodes on a second thread, and
   // the graphics, the game window (hidden until it is asked for below) and the sound start whenever
   // the dialog waits. Their failures are still told after the choice, where each is asked for again.
@@ -65,24 +75,26 @@ void setUpGame() {
 
   // Without a window and its screen there is nothing to draw the board on, so the game stops here
   // and says why instead of running blind.
-  if (!startGraphics()) failAndShutDown("the accelerated graphics could not be started.");
+  if (!startGraphics()) failAndShutDown(translated(N_("the accelerated graphics could not be started.")));
   game.mainWindow = makeWindow(0, 0, ScreenWidth, ScreenHeight, GameTitle, GameWindowStyle);
-  if (game.mainWindow == 0) failAndShutDown("the game window could not be opened.");
+  if (game.mainWindow == 0) failAndShutDown(translated(N_("the game window could not be opened.")));
   if (!attachScreen(game.mainWindow, 0, 0, ScreenWidth, ScreenHeight))
-    failAndShutDown("the game window's accelerated screen could not be made.");
+    failAndShutDown(translated(N_("the game window's accelerated screen could not be made.")));
   startKeyboard();
   startPointer();
 
   if (startAudio()) loadSounds();
   const std::string refusal = buildBoard(path);
   if (!refusal.empty()) {
-    showErrorMessage("Tilvara cannot make a puzzle of \"" + path + "\": " + refusal);
+    // TRANSLATORS: the first %s is the picture's file name, the second why it cannot be played.
+    showErrorMessage(formatted(translated(N_("Tilvara cannot make a puzzle of \"%s\": %s")), path, refusal));
     shutDown();
   }
 }
 
 void failAndShutDown(const char* what) {
-  showErrorMessage(std::string("Tilvara cannot go on: ") + what);
+  // TRANSLATORS: %s says what failed, as the end of a sentence.
+  showErrorMessage(formatted(translated(N_("Tilvara cannot go on: %s")), what));
   shutDown();
 }
 

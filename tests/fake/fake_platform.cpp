@@ -17,6 +17,7 @@
 #include "platform/sprites.h"
 #include "platform/system.h"
 #include "platform/testing/test_hooks.h"
+#include "platform/text.h"
 #include "platform/window.h"
 #include "shell/game_constants.h"
 #include "shell/game_state.h"
@@ -111,6 +112,18 @@ void showErrorMessage(const std::string& text) {
   state().messagesShown.push_back(text);
   record("showErrorMessage", {}, text);
 }
+bool isFolder(const std::string& path) {
+  record("isFolder", {}, path);
+  for (const std::string& folder : state().folders)
+    if (folder == path) return true;
+  return false;
+}
+std::string installedDataFolder() { return state().dataFolder; }
+void startTranslations() { record("startTranslations"); }
+const char* translated(const char* english) {
+  const auto it = state().translations.find(english);
+  return it == state().translations.end() ? english : it->second.c_str();
+}
 void endProcess() {
   // Death tests read the calls that led here from standard error.
   std::string trail;
@@ -153,6 +166,9 @@ void disposeWindow(Handle window) {
 }
 
 void focusWindow(Handle window) { record("focusWindow", {window}); }
+void setAccessibleName(Handle window, const std::string& name) {
+  record("setAccessibleName", {window}, name);
+}
 
 std::int64_t nextEvent(std::int64_t timeoutMs) {
   const std::int64_t kind = nextEventFrom(timeoutMs, fake::takeMessage);

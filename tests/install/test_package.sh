@@ -27,15 +27,18 @@ fi
 dpkg -x "$deb" "$work/root"
 root=$work/root
 
-# The menu entry: a full path to the game in /usr/games, and the data folder as working folder.
+# The menu entry: a full path to the game in /usr/games taking the file it is given, for JPEG
+# pictures, and no working folder of its own (the game finds its data folder itself).
 check_entry() {  # root prefix
   local desktop=$1$2/share/applications/org.tilvara.Tilvara.desktop
   desktop-file-validate "$desktop"
-  exec_path=$(sed -n 's/^Exec=//p' "$desktop")
-  data_dir=$(sed -n 's/^Path=//p' "$desktop")
+  exec_line=$(sed -n 's/^Exec=//p' "$desktop")
+  exec_path=${exec_line% %f}
+  data_dir=$2/share/tilvara
   icon=$(sed -n 's/^Icon=//p' "$desktop")
-  test "$exec_path" = "$2/games/tilvara"
-  test "$data_dir" = "$2/share/tilvara"
+  test "$exec_line" = "$2/games/tilvara %f"
+  test "$(sed -n 's/^MimeType=//p' "$desktop")" = "image/jpeg;"
+  ! grep -q '^Path=' "$desktop"
   test -x "$1$exec_path"
   for sound in click snap woosh swap success; do test -s "$1$data_dir/SOUNDS/$sound.wav"; done
   ls "$1$data_dir"/pictures/*.jpg >/dev/null
@@ -59,7 +62,21 @@ for gz in "$doc/changelog.gz" "$man"; do
   test "$(od -An -tx1 -j3 -N5 "$gz" | tr -d ' \n')" = 0000000000
 done
 zcat "$man" | head -1 | grep -q '^\.TH TILVARA 6 '
-zcat "$man" | grep -q "cd /usr/share/tilvara && /usr/games/tilvara"
+zcat "$man" | grep -q '^\.I /usr/share/tilvara/SOUNDS/$'
+! zcat "$man" | grep -q 'cd /usr/share/tilvara'
+
+# Installed, the desktop's database of menu entries offers the game for JPEG pictures: Debian's
+# desktop-file-utils trigger runs update-desktop-database on the package's applications folder.
+# GIO lists an entry only when its program exists, so the entry is tried with the unpacked game's.
+apps=$work/apps/applications
+mkdir -p "$apps"
+sed "s|^Exec=/usr/games/tilvara|Exec=$root/usr/games/tilvara|" \
+  "$root/usr/share/applications/org.tilvara.Tilvara.desktop" >"$apps/org.tilvara.Tilvara.desktop"
+update-desktop-database "$apps"
+grep -qx 'image/jpeg=org.tilvara.Tilvara.desktop;' "$apps/mimeinfo.cache"
+# Read whole first: grep -q would stop reading early, and gio, writing on, die of a broken pipe.
+handlers=$(XDG_DATA_DIRS=$work/apps XDG_DATA_HOME=$work/no-user-data gio mime image/jpeg)
+grep -q '^\s*org.tilvara.Tilvara.desktop$' <<<"$handlers"
 zcat "$doc/changelog.gz" | head -1 | grep -q "^tilvara ($version) "
 
 # The copyright file is machine-readable and carries the licence of LICENSE word for word.
@@ -68,13 +85,13 @@ diff <(awk '/^License: MIT$/ { text = ""; next } { text = text $0 "\n" } END { p
   "$doc/copyright" | sed 's/^ //; s/^\.$//') \
   <(sed -n '/^Permission/,$p' "$source/LICENSE")
 
-(cd "$source" && /usr/bin/python3 -m tests.install.run_installed "$root/usr/games/tilvara" \
-  "$root/usr/share/tilvara" "$root/usr/share/tilvara/pictures/valley.jpg")
+(cd "$source" && /usr/bin/python3 -m tests.install.run_installed "$root/usr/games/tilvara" "$work" \
+  "$root/usr/share/tilvara/pictures/valley.jpg")
 
 # A plain install under /usr/local names its own folders.
 DESTDIR=$work/plain cmake --install "$build" --prefix /usr/local >/dev/null
 check_entry "$work/plain" /usr/local
 test -s "$work/plain/usr/local/share/doc/tilvara/copyright"
-zcat "$work/plain/usr/local/share/man/man6/tilvara.6.gz" | grep -q "cd /usr/local/share/tilvara && /usr/local/games/tilvara"
+zcat "$work/plain/usr/local/share/man/man6/tilvara.6.gz" | grep -q '^\.I /usr/local/share/tilvara/SOUNDS/$'
 
 echo "package ok: $(basename "$deb")"

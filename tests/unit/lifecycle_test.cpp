@@ -88,7 +88,7 @@ TEST_F(LifecycleTest, SetUpAsksForAJpgThenStartsEverythingInOrder) {
   setUpGame();
   const auto ask = fake::callsOf("askOpenFile");
   ASSERT_EQ(ask.size(), 1u);
-  EXPECT_EQ(ask[0].text, "Choose a JPG\n\nJPG|*.jpg");
+  EXPECT_EQ(ask[0].text, "Choose a JPG\n\nJPG|*.jpg;*.jpeg;*.jpe;image/jpeg");
   EXPECT_EQ(ask[0].args, std::vector<std::int64_t>{0});
   EXPECT_EQ(opsAmong({"askOpenFile", "prepareImage", "startGraphics", "makeWindow", "attachScreen",
                       "startKeyboard", "startPointer", "startAudio", "decodeImage"}),

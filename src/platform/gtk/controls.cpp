@@ -12,6 +12,7 @@
 #include "platform/events.h"
 #include "platform/gtk/shared.h"
 #include "platform/testing/test_hooks.h"
+#include "platform/text.h"
 
 namespace tv {
 namespace {
@@ -20,6 +21,7 @@ struct Control {
   GtkWidget* widget = nullptr;
   Handle window = 0;
   bool checkBox = false;
+  std::int64_t x = 0, y = 0, width = 0, height = 0;  // as the dialog asked, at 96 dpi
 };
 
 struct ControlState {
@@ -81,36 +83,95 @@ void fitText(GtkWidget* control, GtkWidget* label, std::int64_t width) {
   }
 }
 
+// The control's rectangle in its window as laid out now: scaled, and mirrored for a right-to-left
+// language as GTK mirrors its own dialogs (what starts at the left starts at the right).
+void placeInRoom(const Control& control, const ControlRoom& room) {
+  // Edges are scaled rather than sizes, so that neighbours that met still meet and a gap keeps
+  // its share.
+  std::int64_t left = scaledToText(control.x, room.widthScale);
+  std::int64_t right = scaledToText(control.x + control.width, room.widthScale);
+  const std::int64_t top = scaledToText(control.y, room.textScale);
+  const std::int64_t bottom = scaledToText(control.y + control.height, room.textScale);
+  if (room.rightToLeft) {
+    const std::int64_t mirroredLeft = room.width - right;
+    right = room.width - left;
+    left = mirroredLeft;
+  }
+  GtkWidget* widget = control.widget;
+  gtk_widget_set_size_request(widget, static_cast<gint>(right - left), static_cast<gint>(bottom - top));
+  if (gtk_widget_get_parent(widget) == room.layout)
+    gtk_layout_move(GTK_LAYOUT(room.layout), widget, static_cast<gint>(left), static_cast<gint>(top));
+  else
+    gtk_layout_put(GTK_LAYOUT(room.layout), widget, static_cast<gint>(left), static_cast<gint>(top));
+  if (GTK_IS_BUTTON(widget)) {
+    GtkWidget* label = gtk_bin_get_child(GTK_BIN(widget));
+    if (GTK_IS_LABEL(label)) gtk_label_set_attributes(GTK_LABEL(label), nullptr);
+    fitText(widget, label, right - left);
+  }
+}
+
+// The horizontal scale at which the control's whole text fits: a button's or check box's in its
+// own rectangle, a label's (which may reach past the window's edge) between its start and the
+// window's far edge. A text that is only a few percent too wide is left to fitText.
+double widthScaleNeeded(const Control& control, const ControlRoom& room) {
+  constexpr double Tolerance = 1.04;
+  GtkWidget* widget = control.widget;
+  gint natural = 0;
+  std::int64_t room96 = control.width;
+  if (GTK_IS_LABEL(widget)) {
+    PangoLayout* whole = gtk_widget_create_pango_layout(widget, gtk_label_get_text(GTK_LABEL(widget)));
+    int height = 0;
+    pango_layout_get_pixel_size(whole, &natural, &height);
+    g_object_unref(whole);
+    room96 = std::min(control.width, room.baseWidth - control.x);
+    if (room96 <= 0) return 0;
+    // A label's text has no frame around it; it needs a pixel or two of its room to spare.
+    natural += 2;
+    if (natural <= scaledToText(room96, room.widthScale)) return 0;
+    return static_cast<double>(natural) / static_cast<double>(room96);
+  }
+  GtkWidget* text = GTK_IS_BIN(widget) ? gtk_bin_get_child(GTK_BIN(widget)) : nullptr;
+  if (GTK_IS_LABEL(text)) gtk_label_set_attributes(GTK_LABEL(text), nullptr);
+  gtk_widget_get_preferred_width(widget, nullptr, &natural);
+  if (room96 <= 0 || natural <= scaledToText(room96, room.widthScale) * Tolerance) return 0;
+  return static_cast<double>(natural) / static_cast<double>(room96);
+}
+
 // Puts the widget at its rectangle in the current window under the id; false (widget dropped) when
-// there is no window to put it in.
+// there is no window to put it in. A text in the player's language that is longer than the layout
+// was made for widens the window, and every control in it with it, until it fits.
 bool placeControl(std::int64_t id, GtkWidget* widget, std::int64_t x, std::int64_t y, std::int64_t width,
                   std::int64_t height, bool checkBox) {
-  Handle window = 0;
-  double textScale = 1;
-  GtkWidget* layout = controlContainer(window, textScale);
-  if (layout == nullptr || width < 0 || height < 0) {
+  ControlRoom room;
+  if (!controlRoom(room) || width < 0 || height < 0) {
     g_object_ref_sink(widget);
     g_object_unref(widget);
     return false;
   }
   destroyControl(id);
-  // Edges are scaled rather than sizes, so that neighbours that met still meet and a gap keeps
-  // its share.
-  const std::int64_t left = scaledToText(x, textScale), top = scaledToText(y, textScale);
-  const std::int64_t right = scaledToText(x + width, textScale), bottom = scaledToText(y + height, textScale);
   gtk_style_context_add_class(gtk_widget_get_style_context(widget), StyleClass);
-  gtk_widget_set_size_request(widget, static_cast<gint>(right - left), static_cast<gint>(bottom - top));
-  gtk_layout_put(GTK_LAYOUT(layout), widget, static_cast<gint>(left), static_cast<gint>(top));
+  const Control control{widget, room.window, checkBox, x, y, width, height};
   gtk_widget_show_all(widget);
-  if (GTK_IS_BUTTON(widget)) fitText(widget, gtk_bin_get_child(GTK_BIN(widget)), right - left);
+  placeInRoom(control, room);
+  state.controls[id] = control;
+
+  if (const double needed = widthScaleNeeded(control, room); needed > room.widthScale) {
+    widenDialog(room.window, needed * 1.02);
+    ControlRoom wider;
+    if (dialogRoom(room.window, wider))
+      for (const auto& [otherId, other] : state.controls)
+        if (other.window == room.window) placeInRoom(other, wider);
+  } else if (GTK_IS_BUTTON(widget)) {
+    fitText(widget, gtk_bin_get_child(GTK_BIN(widget)),
+            scaledToText(x + width, room.widthScale) - scaledToText(x, room.widthScale));
+  }
   // As in any dialog, the first control that takes the keyboard has it from the start, so that Space
   // or Enter presses it; the controls are added after the window is shown, when GTK has already
   // looked for one.
-  GtkWidget* toplevel = gtk_widget_get_toplevel(layout);
+  GtkWidget* toplevel = gtk_widget_get_toplevel(room.layout);
   if (gtk_widget_get_can_focus(widget) && GTK_IS_WINDOW(toplevel) &&
       gtk_window_get_focus(GTK_WINDOW(toplevel)) == nullptr)
     gtk_widget_grab_focus(widget);
-  state.controls[id] = Control{widget, window, checkBox};
   return true;
 }
 
@@ -176,7 +237,7 @@ std::int64_t addButton(std::int64_t id, std::int64_t x, std::int64_t y, std::int
                        std::int64_t height, const std::string& text) {
   if (!gtkStarted()) return 0;
   GtkWidget* button = gtk_button_new();
-  gtk_container_add(GTK_CONTAINER(button), shrinkableLabel(text));
+  gtk_container_add(GTK_CONTAINER(button), shrinkableLabel(translated(text.c_str())));
   g_signal_connect(button, "clicked", G_CALLBACK(onClicked), idData(id));
   return placeControl(id, button, x, y, width, height, false) ? 1 : 0;
 }
@@ -184,7 +245,7 @@ std::int64_t addButton(std::int64_t id, std::int64_t x, std::int64_t y, std::int
 std::int64_t addLabel(std::int64_t id, std::int64_t x, std::int64_t y, std::int64_t width,
                       std::int64_t height, const std::string& text) {
   if (!gtkStarted()) return 0;
-  GtkWidget* label = gtk_label_new(text.c_str());  // plain text: no mnemonic, no markup
+  GtkWidget* label = gtk_label_new(translated(text.c_str()));  // plain text: no mnemonic, no markup
   gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
   gtk_label_set_yalign(GTK_LABEL(label), 0.0f);
   gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
@@ -196,7 +257,7 @@ std::int64_t addCheckBox(std::int64_t id, std::int64_t x, std::int64_t y, std::i
                          std::int64_t height, const std::string& text, std::int64_t flags) {
   if (!gtkStarted()) return 0;
   GtkWidget* box = gtk_check_button_new();
-  GtkWidget* label = shrinkableLabel(text);
+  GtkWidget* label = shrinkableLabel(translated(text.c_str()));
   gtk_container_add(GTK_CONTAINER(box), label);
   // Set after adding: a check button puts its own alignment on the label it is given.
   gtk_label_set_xalign(GTK_LABEL(label), (flags & CheckBoxCentred) ? 0.5f : 0.0f);

@@ -11,6 +11,8 @@
 
 #include "platform/core/leak_check.h"
 #include "platform/gtk/shared.h"
+#include "platform/system.h"
+#include "platform/text.h"
 
 namespace tv {
 namespace {
@@ -43,24 +45,51 @@ std::string caseInsensitive(const std::string& pattern) {
   return result;
 }
 
-// Filters from "Name|*.a;*.b|Name2|*.c"; the one at index is selected.
+// A file type ("image/jpeg") rather than a name pattern: the desktop tells a file's type from its
+// contents as well as its name.
+bool isFileType(const std::string& pattern) {
+  return pattern.find('/') != std::string::npos && pattern.find('*') == std::string::npos;
+}
+
+// Filters from "Name|*.a;*.b;type/sub|Name2|*.c"; the one at index is selected. Names are shown in
+// the player's language.
 void addFilters(GtkFileChooser* chooser, const std::string& filter, std::int64_t index) {
   if (filter.empty()) return;
   const std::vector<std::string> parts = splitAt(filter, '|');
   for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
     GtkFileFilter* fileFilter = gtk_file_filter_new();
-    gtk_file_filter_set_name(fileFilter, parts[i].c_str());
-    for (const std::string& pattern : splitAt(parts[i + 1], ';'))
-      if (!pattern.empty()) gtk_file_filter_add_pattern(fileFilter, caseInsensitive(pattern).c_str());
+    gtk_file_filter_set_name(fileFilter, translated(parts[i].c_str()));
+    for (const std::string& pattern : splitAt(parts[i + 1], ';')) {
+      if (pattern.empty()) continue;
+      if (isFileType(pattern))
+        gtk_file_filter_add_mime_type(fileFilter, pattern.c_str());
+      else
+        gtk_file_filter_add_pattern(fileFilter, caseInsensitive(pattern).c_str());
+    }
     gtk_file_chooser_add_filter(chooser, fileFilter);
     if (static_cast<std::int64_t>(i / 2) == index) gtk_file_chooser_set_filter(chooser, fileFilter);
   }
 }
 
+// The player's pictures and the game's samples beside the desktop's own places, where they exist.
+void addPlaces(GtkFileChooser* chooser) {
+  const gchar* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES);
+  const std::string samples = installedDataFolder() + "/pictures";
+  for (const std::string& folder : {std::string(pictures != nullptr ? pictures : ""), samples}) {
+    if (folder.empty() || !g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR) || folder == g_get_home_dir())
+      continue;
+    gtk_file_chooser_add_shortcut_folder(chooser, folder.c_str(), nullptr);
+  }
+}
+
 // An open dialog has no name box to prefill with a name that does not exist yet; an existing file
-// is selected, otherwise the dialog starts in the path's folder.
-void startAt(GtkFileChooser* chooser, const std::string& defaultPath) {
-  if (defaultPath.empty()) return;
+// is selected, otherwise the dialog starts in the path's folder. Without a path it starts in the
+// working folder: where the player started the game (home, from the menu).
+void startAt(GtkFileChooser* chooser, const std::string& defaultPath, const char* workingDirectory) {
+  if (defaultPath.empty()) {
+    if (workingDirectory != nullptr) gtk_file_chooser_set_current_folder(chooser, workingDirectory);
+    return;
+  }
   gchar* absolute = g_canonicalize_filename(defaultPath.c_str(), nullptr);
   if (g_file_test(absolute, G_FILE_TEST_IS_REGULAR)) {
     gtk_file_chooser_set_filename(chooser, absolute);
@@ -92,13 +121,14 @@ std::string askOpenFile(const std::string& title, const std::string& defaultPath
   const LibraryLeaksIgnored chooserCaches;  // GTK drops the rows of files that leave the folder unfreed
   char* workingDirectory = getcwd(nullptr, 0);
 
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(title.c_str(), activeGtkWindow(),
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(translated(title.c_str()), activeGtkWindow(),
                                                              GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_local_only(chooser, TRUE);
   gtk_file_chooser_set_select_multiple(chooser, FALSE);
   addFilters(chooser, filter, filterIndex);
-  startAt(chooser, defaultPath);
+  addPlaces(chooser);
+  startAt(chooser, defaultPath, workingDirectory);
 
   std::string path;
   if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) path = chosenPath(chooser);

@@ -12,9 +12,30 @@ namespace tv {
 // True once GTK has been started on a display.
 bool gtkStarted();
 
-// The container of the window that controls go into, with that window's handle in window and the
-// text scale it was made at; nullptr when the current window is gone or cannot hold controls.
-GtkWidget* controlContainer(Handle& window, double& textScale);
+// Where a dialog window's controls go and how they are laid out: its container, its handle, the
+// text scale it was made at, the scale of the controls' horizontal edges (the text scale, or more
+// where words are longer than the layout was made for), the client width now, and whether its
+// controls are mirrored for a right-to-left language.
+struct ControlRoom {
+  GtkWidget* layout = nullptr;
+  Handle window = 0;
+  double textScale = 1;
+  double widthScale = 1;
+  std::int64_t width = 0;
+  std::int64_t baseWidth = 0;  // the client width the dialog asked for, at 96 dpi
+  bool rightToLeft = false;
+};
+
+// The room of the window that controls go into; false when the current window is gone or cannot
+// hold controls.
+bool controlRoom(ControlRoom& room);
+
+// The room of the dialog window; false for a handle that names none.
+bool dialogRoom(Handle window, ControlRoom& room);
+
+// Widens the dialog window so that its controls' horizontal edges are at widthScale, keeping it
+// centred as it was; the controls themselves are moved by the caller. Smaller scales are ignored.
+void widenDialog(Handle window, double widthScale);
 
 // How much larger the desktop's text is than at the standard 96 dpi, 1 at or below it: dialog
 // windows and their controls grow by this factor so that their text stays whole.

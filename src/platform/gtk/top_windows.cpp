@@ -13,6 +13,7 @@
 #include "platform/gtk/shared.h"
 #include "platform/sdl/game_window.h"
 #include "platform/testing/test_hooks.h"
+#include "platform/text.h"
 #include "platform/window.h"
 #include "platform/x11/window_manager.h"
 
@@ -36,8 +37,10 @@ struct DialogWindow {
   GtkWidget* layout = nullptr;
   std::int64_t width = 0;  // of the client area, grown with the text
   std::int64_t height = 0;
-  double textScale = 1;  // what the controls' rectangles are scaled by
-  bool placed = false;   // a frame position has been seen, so the next different one is a move
+  std::int64_t baseWidth = 0;  // as the dialog asked, at 96 dpi
+  double textScale = 1;        // what the controls' rectangles are scaled by
+  double widthScale = 1;       // what their left and right edges are scaled by: more for longer words
+  bool placed = false;         // a frame position has been seen, so the next different one is a move
   gint x = 0;
   gint y = 0;
   gint frameWidth = 0;  // the size the last configure event gave, so that a change is a resize
@@ -286,6 +289,7 @@ Handle makeWindow(std::int64_t x, std::int64_t y, std::int64_t width, std::int64
   if (!gtkStarted()) return 0;
   // A dialog is laid out for text at 96 dpi; at a larger text size it grows with the text.
   const double textScale = dialogTextScale();
+  const std::int64_t baseWidth = width;
   width = scaledToText(width, textScale);
   height = scaledToText(height, textScale);
   if (width > G_MAXSHORT || height > G_MAXSHORT) return 0;
@@ -293,7 +297,7 @@ Handle makeWindow(std::int64_t x, std::int64_t y, std::int64_t width, std::int64
   const std::optional<Rect> active = activeFrame();
   const Handle handle = state.nextHandle++;
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(window), title.c_str());
+  gtk_window_set_title(GTK_WINDOW(window), translated(title.c_str()));
   gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
   gtk_window_set_deletable(GTK_WINDOW(window), (style & CloseBox) != 0);
 
@@ -324,7 +328,9 @@ Handle makeWindow(std::int64_t x, std::int64_t y, std::int64_t width, std::int64
                                        .layout = layout,
                                        .width = width,
                                        .height = height,
+                                       .baseWidth = baseWidth,
                                        .textScale = textScale,
+                                       .widthScale = textScale,
                                        .centring = Centring{style, active, frame}};
   state.current = handle;
   const guint32 time = prepareToShow(window);
@@ -350,6 +356,13 @@ void disposeWindow(Handle window) {
   removeWindowEvents(window);
 }
 
+void setAccessibleName(Handle window, const std::string& name) {
+  auto it = state.dialogs.find(window);
+  if (it == state.dialogs.end()) return;
+  if (AtkObject* accessible = gtk_widget_get_accessible(it->second.window))
+    atk_object_set_name(accessible, translated(name.c_str()));
+}
+
 void focusWindow(Handle window) {
   if (sdlOwnsWindow(window)) {
     sdlFocusWindow(window);
@@ -365,12 +378,54 @@ void stopWindows() {
   state.current = 0;
 }
 
-GtkWidget* controlContainer(Handle& window, double& textScale) {
-  auto it = state.dialogs.find(state.current);
-  if (it == state.dialogs.end()) return nullptr;
-  window = it->first;
-  textScale = it->second.textScale;
-  return it->second.layout;
+bool controlRoom(ControlRoom& room) { return dialogRoom(state.current, room); }
+
+bool dialogRoom(Handle window, ControlRoom& room) {
+  auto it = state.dialogs.find(window);
+  if (it == state.dialogs.end()) return false;
+  const DialogWindow& dialog = it->second;
+  room = {dialog.layout,
+          it->first,
+          dialog.textScale,
+          dialog.widthScale,
+          dialog.width,
+          dialog.baseWidth,
+          gtk_widget_get_direction(dialog.window) == GTK_TEXT_DIR_RTL};
+  return true;
+}
+
+void widenDialog(Handle window, double widthScale) {
+  auto it = state.dialogs.find(window);
+  if (it == state.dialogs.end() || widthScale <= it->second.widthScale) return;
+  DialogWindow& dialog = it->second;
+  const std::int64_t width = scaledToText(dialog.baseWidth, widthScale);
+  if (width > G_MAXSHORT) return;
+  const std::int64_t grown = width - dialog.width;
+  dialog.widthScale = widthScale;
+  dialog.width = width;
+  GdkWindow* gdkWindow = gtk_widget_get_window(dialog.window);
+  gtk_widget_set_size_request(dialog.layout, static_cast<gint>(width), static_cast<gint>(dialog.height));
+  if (gdkWindow != nullptr) {
+    GdkGeometry size{};
+    size.min_width = size.max_width = static_cast<gint>(width);
+    size.min_height = size.max_height = static_cast<gint>(dialog.height);
+    gdk_window_set_geometry_hints(gdkWindow, &size, GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+  }
+  gtk_window_resize(GTK_WINDOW(dialog.window), static_cast<gint>(width), static_cast<gint>(dialog.height));
+  // It stays centred where it was centred: half the growth goes to each side.
+  if (dialog.centring) {
+    const FrameExtents& frame = dialog.centring->assumed;
+    std::int64_t x = 0, y = 0;
+    framePosition(dialog.centring->style, dialog.centring->active, width + frame.left + frame.right,
+                  dialog.height + frame.top + frame.bottom, x, y);
+    gtk_window_move(GTK_WINDOW(dialog.window), static_cast<gint>(x), static_cast<gint>(y));
+  } else if (dialog.placed) {
+    gint x = 0, y = 0;
+    gtk_window_get_position(GTK_WINDOW(dialog.window), &x, &y);
+    gtk_window_move(GTK_WINDOW(dialog.window), static_cast<gint>(std::max<std::int64_t>(0, x - grown / 2)),
+                    y);
+  }
+  flushRequests();
 }
 
 bool dialogClientSize(Handle window, std::int64_t& width, std::int64_t& height) {

@@ -9,6 +9,7 @@
 #include "platform/picture/colour_profile.h"
 #include "platform/picture/exif_orientation.h"
 #include "platform/picture/jpeg_run.h"
+#include "platform/text.h"
 
 namespace tv {
 namespace jpeg {
@@ -152,7 +153,7 @@ bool runDecoder(DecoderRun& run, const std::uint8_t* bytes, std::size_t size) {
 bool decodeJpeg(const std::uint8_t* bytes, std::size_t size, RgbPicture& picture, std::string& reason,
                 std::int64_t memoryBudget, const ShrinkChoice& shrink, const std::atomic<bool>* stop) {
   if (bytes == nullptr || size < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8) {
-    reason = "it is not a JPEG picture.";
+    reason = N_("it is not a JPEG picture.");  // translated where the player is told
     return false;
   }
   jpeg::DecoderRun run;

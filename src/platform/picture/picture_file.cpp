@@ -8,21 +8,23 @@
 
 #include "platform/core/memory_available.h"
 #include "platform/testing/test_hooks.h"
+#include "platform/text.h"
 
 namespace tv {
 namespace {
 
-// The player's words for a file that could not be read.
+// The player's words for a file that could not be read, in the player's language for the reasons
+// a player meets (the rarer ones, with figures in them, stay English).
 std::string fileReason(const WholeFile& file) {
   switch (file.problem) {
     case FileProblem::Missing:
-      return "the file does not exist.";
+      return translated(N_("the file does not exist."));
     case FileProblem::Folder:
-      return "it is a folder, not a picture file.";
+      return translated(N_("it is a folder, not a picture file."));
     case FileProblem::NotRegular:
-      return "it is not a regular file.";
+      return translated(N_("it is not a regular file."));
     case FileProblem::Empty:
-      return "the file is empty.";
+      return translated(N_("the file is empty."));
     case FileProblem::TooLarge:
       // A file whose size the system does not report is only known to be past what is free.
       if (file.sizeOnDisk <= 0) return "the file is too large for the memory that is free.";
@@ -63,6 +65,10 @@ DecodedFile decodeFile(const std::string& path, NextSize nextSize, const std::at
   if (nextSize != nullptr) shrink = nextSize;
   decoded.decoded = decodeJpeg(decoded.file.bytes.get(), decoded.file.size, decoded.picture, decoded.error,
                                memoryAvailable(), shrink, stop);
+  if (!decoded.decoded) {
+    const std::string english = decoded.error;
+    decoded.error = translated(english.c_str());
+  }
   // The file is needed again only to decode the full picture for which a shrink stands in.
   const RgbPicture& picture = decoded.picture;
   if (!decoded.decoded || (picture.width == picture.fullWidth && picture.height == picture.fullHeight))

@@ -1,0 +1,62 @@
+// Reading the command line and the answers a GNU program gives to --help, --version and misuse.
+#include "shell/command_line.h"
+
+#include <cstdio>
+
+#include "platform/text.h"
+#include "shell/version.h"
+
+namespace tv {
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine line;
+  bool optionsEnded = false;
+  for (const std::string& word : arguments) {
+    if (!optionsEnded && word == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && (word == "--help" || word == "-h")) {
+      return {CommandAction::Help, false, "", ""};
+    } else if (!optionsEnded && word == "--version") {
+      return {CommandAction::Version, false, "", ""};
+    } else if (!optionsEnded && word.size() > 1 && word[0] == '-') {
+      return {CommandAction::Misuse, false, "", formatted(translated(N_("unrecognized option '%s'")), word)};
+    } else if (line.pictureGiven) {
+      return {CommandAction::Misuse, false, "",
+              formatted(translated(N_("only one picture can be opened, not also '%s'")), word)};
+    } else {
+      line.picture = word;
+      line.pictureGiven = true;
+    }
+  }
+  return line;
+}
+
+int answerCommandLine(const CommandLine& line) {
+  switch (line.action) {
+    case CommandAction::Play:
+      return 0;
+    case CommandAction::Help:
+      std::fputs(translated(N_("Usage: tilvara [PICTURE]\n"
+                               "Restore a picture cut into turned tiles.\n"
+                               "\n"
+                               "With PICTURE, a JPEG file, the game goes straight to the difficulty dialog;\n"
+                               "without it, the game first asks for a picture in the file dialog.\n"
+                               "\n"
+                               "  -h, --help     show this help and exit\n"
+                               "      --version  show the version and exit\n")),
+                 stdout);
+      return 0;
+    case CommandAction::Version:
+      std::printf("%s\n", GameTitle);
+      return 0;
+    case CommandAction::Misuse:
+      std::fprintf(stderr, "tilvara: %s\n", line.problem.c_str());
+      std::fputs(translated(N_("Usage: tilvara [--help] [--version] [PICTURE]\n"
+                               "Try 'tilvara --help' for more information.\n")),
+                 stderr);
+      return 2;
+  }
+  return 0;
+}
+
+}  // namespace tv
