@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds the whole project with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan
 # and runs every test on that build, the tests of the real program under Xvfb included; then the
-# picture tests, whose decoder and shrink share rows across two threads, with ThreadSanitizer
-# (build-tsan).
+# picture tests (picture_tests, every test in tests/platform/picture/), whose decoder and shrink
+# share rows across two threads, with ThreadSanitizer (build-tsan). Both trees treat warnings as
+# errors, as the plain build does.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 build="$repo/build-asan"
 
-cmake -S "$repo" -B "$build" -DTILVARA_SANITIZE=ON -DTILVARA_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S "$repo" -B "$build" -DTILVARA_SANITIZE=ON -DTILVARA_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build "$build" -j"$(nproc)"
 
 # Every test process, and every game a test starts, inherits these.
@@ -35,9 +37,10 @@ export LSAN_OPTIONS="suppressions=$repo/tests/lsan.supp:print_suppressions=0"
 # plain build.
 ctest --test-dir "$build" --output-on-failure -j2 -E "e2e.test_faults_close"
 
-# ThreadSanitizer: any report ends the process with a non-zero code.
+# ThreadSanitizer: the label "threads" runs the whole of picture_tests in one process; any report
+# ends it with a non-zero code.
 cmake -S "$repo" -B "$repo/build-tsan" -DTILVARA_SANITIZE_THREADS=ON -DTILVARA_BENCH=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$repo/build-tsan" -j"$(nproc)" --target platform_tests
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+cmake --build "$repo/build-tsan" -j"$(nproc)" --target picture_tests
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
-  ctest --test-dir "$repo/build-tsan" --output-on-failure -R '^threads\.decoding$'
+  ctest --test-dir "$repo/build-tsan" --output-on-failure -L '^threads$'

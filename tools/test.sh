@@ -10,7 +10,8 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DCMAKE
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j2
 
-# Everything again with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Everything again with AddressSanitizer and UndefinedBehaviorSanitizer, then the picture tests with
+# ThreadSanitizer (tests/run_sanitized.sh); a warning fails those builds too.
 bash tests/run_sanitized.sh
 
 # The readers of outside bytes under libFuzzer, a minute each from the committed corpus.

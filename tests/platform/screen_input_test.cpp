@@ -1,11 +1,6 @@
-// The game window's system messages as game events, the keyboard and pointer without focus, and
-// the clock and random numbers.
+// The game window's system messages as game events, and the keyboard and pointer without focus.
 #include <SDL.h>
 
-#include <array>
-#include <thread>
-
-#include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/input.h"
 #include "platform/screen.h"
@@ -172,39 +167,6 @@ TEST(GraphicsStopTest, StoppingWhatNeverStartedDoesNothing) {
   EXPECT_FALSE(sdlTakeOneMessage());
   EXPECT_FALSE(sdlMakeWindow(5, 100, 100, "x", CloseBox));
   EXPECT_FALSE(attachScreen(5, 0, 0, 100, 100));
-}
-
-TEST(ClockTest, MillisCountsFromItsFirstCall) {
-  EXPECT_EQ(millis(), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  std::int64_t later = millis();
-  EXPECT_GE(later, 30);
-  EXPECT_LT(later, 5000);
-  EXPECT_GE(millis(), later);
-}
-
-TEST(RandomTest, DrawsCoverExactlyZeroToNEvenly) {
-  seedRandom(7);
-  std::array<int, 4> counts{};
-  for (int i = 0; i < 40000; ++i) {
-    std::int64_t value = randomUpTo(3);
-    ASSERT_GE(value, 0);
-    ASSERT_LE(value, 3);
-    ++counts[value];
-  }
-  for (int count : counts) EXPECT_NEAR(count, 10000, 400);
-  EXPECT_EQ(randomUpTo(0), 0);
-  std::int64_t big = randomUpTo(std::numeric_limits<std::int64_t>::max());
-  EXPECT_GE(big, 0);
-}
-
-TEST(RandomTest, SeedingRepeatsTheSequence) {
-  std::array<std::int64_t, 8> first{}, second{};
-  seedRandom(42);
-  for (auto& value : first) value = randomUpTo(1000);
-  seedRandom(42);
-  for (auto& value : second) value = randomUpTo(1000);
-  EXPECT_EQ(first, second);
 }
 
 }  // namespace

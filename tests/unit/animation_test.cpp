@@ -1,72 +1,19 @@
-// The swap slide and the quarter turn, frame by frame, with their rounding and their endings.
+// The swap slide and the quarter turn, frame by frame, each started by the player's clicks, and
+// their endings.
 #include "play/animation.h"
 
 #include <gtest/gtest.h>
 
-#include "shell/arithmetic.h"
 #include "test_board.h"
 
 namespace tv {
 namespace {
 
+using testing::clickToSwap;
+using testing::clickToTurn;
+using testing::framesUntilSwapEnds;
 using testing::makeGrid;
 using testing::tileAt;
-
-TEST(Arithmetic, RoundingIsHalfToEvenInDoublePrecision) {
-  struct Case {
-    double value;
-    std::int64_t rounded;
-  } cases[] = {{768.5, 768},        {754.5, 754}, {2.5, 2},   {3.5, 4},        {-2.5, -2},
-               {-3.5, -4},          {4.416, 4},   {4.692, 5}, {0.49999999, 0}, {1e12, 2147483647},
-               {-1e12, -2147483648}};
-  for (const Case& c : cases) EXPECT_EQ(roundHalfEven(c.value), c.rounded) << c.value;
-}
-
-TEST(Arithmetic, QuotientsAreRealAndRoundedToAFloat) {
-  EXPECT_EQ(floatQuotient(1537, 2048), 0.75048828125f);
-  EXPECT_EQ(floatQuotient(17, 1000), 0.017f);
-  EXPECT_NE(floatQuotient(17, 1000), 0.0f);
-}
-
-TEST(Arithmetic, SlideAndTurnStepsRoundTheirExactProducts) {
-  struct Case {
-    std::int64_t d, dir;
-    float tf;
-    std::int64_t offset, want;
-  } slides[] = {
-      {69, 1, 0.016f, 0, 4},          {69, 1, 0.017f, 0, 5},   {69, -1, 0.016f, -4, -8},
-      {10, 1, 0.0625f, 0, 2},         {14, 1, 0.0625f, 0, 4},   // 2.5 -> 2 and 3.5 -> 4
-      {69, 0, 0.016f, 3, 3},          {69, 1, 0.0f, 5, 5},      // no direction or no time: no move
-      {7, 1, 0.016f, 0, 1},           {7, -1, 0.016f, -3, -4},  // a step of 0.448 still moves one pixel
-      {69, 1, 1.0e9f, 0, 2147483647},                           // a frame after a machine suspended for years
-  };
-  for (const Case& c : slides)
-    EXPECT_EQ(slideOffset(c.d, c.dir, c.tf, c.offset), c.want) << c.d << " " << c.tf << " " << c.offset;
-  EXPECT_EQ(turnAngle(0.016f, 0), 16);
-  EXPECT_EQ(turnAngle(0.017f, 90), 107);
-  EXPECT_EQ(turnAngle(1.0e9f, 270), 2147483647);
-}
-
-// Starts a swap between the tiles in cells a and b as a second pick does.
-void startSwap(Tile& a, Tile& b) {
-  a.state = b.state = Selected;
-  game.selection = {&a, &b};
-  game.swapping = 1;
-  auto towards = [](std::int64_t from, std::int64_t to) { return from > to ? -1 : (from < to ? 1 : 0); };
-  a.dirX = towards(a.col, b.col);
-  a.dirY = towards(a.row, b.row);
-  b.dirX = towards(b.col, a.col);
-  b.dirY = towards(b.row, a.row);
-}
-
-int framesUntilSwapEnds(float timeFactor) {
-  game.timeFactor = timeFactor;
-  for (int frame = 1; frame <= 10000; ++frame) {
-    stepAnimation();
-    if (game.swapping == 0) return frame;
-  }
-  return -1;
-}
 
 TEST(Slide, NeighboursOf69PixelsEndInFrameEighteenAt16msAndFourteenAt17ms) {
   struct Case {
@@ -77,7 +24,7 @@ TEST(Slide, NeighboursOf69PixelsEndInFrameEighteenAt16msAndFourteenAt17ms) {
     makeGrid(3, 3, 69);
     Tile& a = tileAt(0, 1);
     Tile& b = tileAt(1, 1);
-    startSwap(a, b);
+    clickToSwap(a, b);
     EXPECT_EQ(framesUntilSwapEnds(c.tf), c.frames) << c.tf;
   }
 }
@@ -86,7 +33,7 @@ TEST(Slide, TinyTilesStillArrive) {
   makeGrid(4, 4, 7);
   Tile& a = tileAt(0, 0);
   Tile& b = tileAt(3, 0);
-  startSwap(a, b);
+  clickToSwap(a, b);
   EXPECT_EQ(framesUntilSwapEnds(0.016f), 21);  // d = 21 at one pixel per frame
 }
 
@@ -95,7 +42,7 @@ TEST(Slide, SameRowMovesOnlyXAndBothTilesRestInEachOthersCells) {
   Tile& a = tileAt(0, 1);
   Tile& b = tileAt(2, 1);
   a.angle = 90;
-  startSwap(a, b);
+  clickToSwap(a, b);
   game.timeFactor = 0.016f;
   stepAnimation();
   EXPECT_EQ(a.offsetX, 9);  // 138 x 0.064 = 8.832
@@ -117,7 +64,7 @@ TEST(Slide, DiagonalAxisThatArrivesFirstHoldsPastItsTarget) {
   makeGrid(3, 3, 69);
   Tile& a = tileAt(0, 0);
   Tile& b = tileAt(1, 2);
-  startSwap(a, b);
+  clickToSwap(a, b);
   game.timeFactor = 0.016f;
   // x: 4 pixels a frame towards 69; y: 9 pixels a frame (8.832) towards 138.
   for (int frame = 1; frame <= 16; ++frame) stepAnimation();
@@ -137,7 +84,7 @@ TEST(Slide, DiagonalAxisThatArrivesFirstHoldsPastItsTarget) {
 
 TEST(Slide, FrameWithNoTimeMovesNothing) {
   makeGrid(2, 2, 69);
-  startSwap(tileAt(0, 0), tileAt(1, 1));
+  clickToSwap(tileAt(0, 0), tileAt(1, 1));
   game.timeFactor = 0.0f;
   for (int i = 0; i < 3; ++i) stepAnimation();
   EXPECT_EQ(game.swapping, 1);
@@ -149,8 +96,7 @@ std::vector<std::int64_t> turnFrames(std::int64_t from, float tf) {
   makeGrid(2, 2, 69);
   Tile& t = tileAt(1, 0);
   t.angle = from;
-  game.selection = {&t, nullptr};
-  game.rotationTarget = from + 90;
+  clickToTurn(t);
   game.timeFactor = tf;
   std::vector<std::int64_t> angles;
   while (game.rotationTarget != 0 && angles.size() < 1000) {
@@ -167,71 +113,6 @@ TEST(Turn, AQuarterTurnTakesNinetyMillisecondsOfFrameTime) {
   EXPECT_EQ(turnFrames(270, 0.016f).back(), 0);  // 360 becomes 0
   EXPECT_EQ(turnFrames(0, 86400.0f), (std::vector<std::int64_t>{90}));
   EXPECT_EQ(game.selection[0], nullptr);
-}
-
-TEST(Snapping, SwapLocksBothHomeTilesInSlotOrder) {
-  makeGrid(2, 2, 69);
-  game.autoSnap = 1;
-  game.snapSound = 5;
-  game.successSound = 6;
-  Tile& a = tileAt(0, 0);
-  Tile& b = tileAt(1, 1);
-  std::swap(a.col, b.col);
-  std::swap(a.row, b.row);
-  tileAt(0, 1).angle = 90;  // keeps the picture unsolved
-  startSwap(a, b);
-  framesUntilSwapEnds(0.25f);
-  EXPECT_EQ(a.state, Locked);
-  EXPECT_EQ(b.state, Locked);
-  EXPECT_EQ(fake::soundsPlayed(), (std::vector<Handle>{5, 5}));
-  EXPECT_EQ(game.phase, Playing);
-}
-
-TEST(Snapping, OnlyTheSlotOneTileLocksAndTheOtherIsFreed) {
-  makeGrid(3, 1, 69);
-  game.autoSnap = 1;
-  Tile& a = tileAt(0, 0);  // home (0, 0) goes to (2, 0): not home
-  Tile& b = tileAt(2, 0);
-  b.homeCol = 0;  // b belongs where a stands
-  a.homeCol = 1;
-  tileAt(1, 0).homeCol = 2;
-  startSwap(a, b);
-  framesUntilSwapEnds(0.25f);
-  EXPECT_EQ(b.state, Locked);
-  EXPECT_EQ(a.state, Free);
-}
-
-TEST(Snapping, WithAutoSnapOffNothingLocksUntilTheWholePictureIsDone) {
-  makeGrid(2, 1, 69);
-  game.successSound = 6;
-  Tile& a = tileAt(0, 0);
-  Tile& b = tileAt(1, 0);
-  std::swap(a.col, b.col);
-  startSwap(a, b);
-  framesUntilSwapEnds(0.25f);
-  // The swap put both home: the picture is whole, every tile locks at once.
-  EXPECT_EQ(game.phase, Won);
-  EXPECT_EQ(a.state, Locked);
-  EXPECT_EQ(b.state, Locked);
-  EXPECT_EQ(fake::soundsPlayed(), std::vector<Handle>{6});
-}
-
-TEST(Snapping, TurnFromTwoSeventyLocksAndCompletesWithSnapThenSuccess) {
-  makeGrid(2, 1, 69);
-  game.autoSnap = 1;
-  game.snapSound = 5;
-  game.successSound = 6;
-  Tile& t = tileAt(1, 0);
-  t.angle = 270;
-  tileAt(0, 0).state = Locked;
-  game.selection = {&t, nullptr};
-  game.rotationTarget = 360;
-  game.timeFactor = 0.1f;
-  stepAnimation();
-  EXPECT_EQ(t.angle, 0);
-  EXPECT_EQ(t.state, Locked);
-  EXPECT_EQ(game.phase, Won);
-  EXPECT_EQ(fake::soundsPlayed(), (std::vector<Handle>{5, 6}));
 }
 
 }  // namespace

@@ -23,24 +23,51 @@ struct Geometry {
 
 TEST(BoardGeometry, FitsEveryPictureAndLaysItsGrid) {
   const Geometry cases[] = {
-      {1600, 1200, 4, 1024, 768, 192, 5, 4, 32, 0, 0, 0},
-      {1200, 1600, 4, 576, 768, 144, 4, 5, 0, 24, 224, 0},
-      {640, 480, 3, 1024, 768, 256, 4, 3, 0, 0, 0, 0},
-      {1920, 1080, 5, 1024, 576, 115, 8, 5, 52, 0, 0, 96},
-      {1080, 1920, 11, 432, 768, 39, 11, 19, 1, 13, 296, 0},
-      {1024, 768, 11, 1024, 768, 69, 14, 11, 29, 4, 0, 0},
-      {3000, 1000, 2, 1024, 341, 170, 6, 2, 2, 0, 0, 213},
-      {100, 100, 2, 768, 768, 384, 2, 2, 0, 0, 128, 0},
-      {2048, 1537, 4, 1024, 768, 192, 5, 4, 32, 0, 0, 0},   // t = 768.5 rounds to even, width-limited
-      {2048, 1025, 2, 1024, 512, 256, 4, 2, 0, 0, 0, 128},  // t = 512.5 rounds to 512
-      {503, 512, 2, 754, 768, 377, 2, 2, 0, 7, 135, 0},     // width 754.5 rounds to 754
-      {5120, 100, 11, 1024, 20, 1, 1024, 20, 0, 0, 0, 374},
-      {800, 600, 6, 1024, 768, 128, 8, 6, 0, 0, 0, 0},  // exact 4:3
+      // clang-format off
+      {.w = 1600, .h = 1200, .difficulty = 4, .fittedW = 1024, .fittedH = 768,
+       .tileSize = 192, .cols = 5, .rows = 4, .gridX = 32, .gridY = 0, .screenX = 0, .screenY = 0},
+      {.w = 1200, .h = 1600, .difficulty = 4, .fittedW = 576, .fittedH = 768,
+       .tileSize = 144, .cols = 4, .rows = 5, .gridX = 0, .gridY = 24, .screenX = 224, .screenY = 0},
+      {.w = 640, .h = 480, .difficulty = 3, .fittedW = 1024, .fittedH = 768,
+       .tileSize = 256, .cols = 4, .rows = 3, .gridX = 0, .gridY = 0, .screenX = 0, .screenY = 0},
+      {.w = 1920, .h = 1080, .difficulty = 5, .fittedW = 1024, .fittedH = 576,
+       .tileSize = 115, .cols = 8, .rows = 5, .gridX = 52, .gridY = 0, .screenX = 0, .screenY = 96},
+      {.w = 1080, .h = 1920, .difficulty = 11, .fittedW = 432, .fittedH = 768,
+       .tileSize = 39, .cols = 11, .rows = 19, .gridX = 1, .gridY = 13, .screenX = 296, .screenY = 0},
+      {.w = 1024, .h = 768, .difficulty = 11, .fittedW = 1024, .fittedH = 768,
+       .tileSize = 69, .cols = 14, .rows = 11, .gridX = 29, .gridY = 4, .screenX = 0, .screenY = 0},
+      {.w = 3000, .h = 1000, .difficulty = 2, .fittedW = 1024, .fittedH = 341,
+       .tileSize = 170, .cols = 6, .rows = 2, .gridX = 2, .gridY = 0, .screenX = 0, .screenY = 213},
+      {.w = 100, .h = 100, .difficulty = 2, .fittedW = 768, .fittedH = 768,
+       .tileSize = 384, .cols = 2, .rows = 2, .gridX = 0, .gridY = 0, .screenX = 128, .screenY = 0},
+      // t = 768.5 rounds to even, width-limited
+      {.w = 2048, .h = 1537, .difficulty = 4, .fittedW = 1024, .fittedH = 768,
+       .tileSize = 192, .cols = 5, .rows = 4, .gridX = 32, .gridY = 0, .screenX = 0, .screenY = 0},
+      // t = 512.5 rounds to 512
+      {.w = 2048, .h = 1025, .difficulty = 2, .fittedW = 1024, .fittedH = 512,
+       .tileSize = 256, .cols = 4, .rows = 2, .gridX = 0, .gridY = 0, .screenX = 0, .screenY = 128},
+      // width 754.5 rounds to 754
+      {.w = 503, .h = 512, .difficulty = 2, .fittedW = 754, .fittedH = 768,
+       .tileSize = 377, .cols = 2, .rows = 2, .gridX = 0, .gridY = 7, .screenX = 135, .screenY = 0},
+      {.w = 5120, .h = 100, .difficulty = 11, .fittedW = 1024, .fittedH = 20,
+       .tileSize = 1, .cols = 1024, .rows = 20, .gridX = 0, .gridY = 0, .screenX = 0, .screenY = 374},
+      // exact 4:3
+      {.w = 800, .h = 600, .difficulty = 6, .fittedW = 1024, .fittedH = 768,
+       .tileSize = 128, .cols = 8, .rows = 6, .gridX = 0, .gridY = 0, .screenX = 0, .screenY = 0},
       // The quotient is a 32-bit float: with a double each of these comes out one pixel different.
-      {2406, 9216, 2, 201, 768, 100, 2, 7, 0, 34, 411, 0},    // height-limited (double: 200 wide)
-      {2045, 1536, 3, 1023, 768, 256, 3, 3, 127, 0, 0, 0},    // height-limited (double: 1022 wide)
-      {16387, 10922, 3, 1024, 682, 227, 4, 3, 58, 0, 0, 43},  // width-limited (double: 683 high)
-      {17919, 13448, 4, 1024, 768, 192, 5, 4, 32, 0, 0, 0},   // t is 768 (double: 769, 1023 wide)
+      // height-limited (double: 200 wide)
+      {.w = 2406, .h = 9216, .difficulty = 2, .fittedW = 201, .fittedH = 768,
+       .tileSize = 100, .cols = 2, .rows = 7, .gridX = 0, .gridY = 34, .screenX = 411, .screenY = 0},
+      // height-limited (double: 1022 wide)
+      {.w = 2045, .h = 1536, .difficulty = 3, .fittedW = 1023, .fittedH = 768,
+       .tileSize = 256, .cols = 3, .rows = 3, .gridX = 127, .gridY = 0, .screenX = 0, .screenY = 0},
+      // width-limited (double: 683 high)
+      {.w = 16387, .h = 10922, .difficulty = 3, .fittedW = 1024, .fittedH = 682,
+       .tileSize = 227, .cols = 4, .rows = 3, .gridX = 58, .gridY = 0, .screenX = 0, .screenY = 43},
+      // t is 768 (double: 769, 1023 wide)
+      {.w = 17919, .h = 13448, .difficulty = 4, .fittedW = 1024, .fittedH = 768,
+       .tileSize = 192, .cols = 5, .rows = 4, .gridX = 32, .gridY = 0, .screenX = 0, .screenY = 0},
+      // clang-format on
   };
   for (const Geometry& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.w << " x " << c.h << " at " << c.difficulty);
@@ -147,23 +174,34 @@ TEST_P(RefusedPicture, ReportsWhyWithoutShowingOrStoppingAnything) {
 }
 
 // A failed sprite or drawing refuses the board instead of drawing the background in a tile's place.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Pictures, RefusedPicture,
     ::testing::Values(
-        Refusal{"Undecodable", -1, 0, 4, -1, true, "does not exist"},
-        Refusal{"WideSideRoundsToNothing", 5000, 1, 2, -1, true, "too wide and flat"},
-        Refusal{"TallSideRoundsToNothing", 1, 3000, 2, -1, true, "too tall and narrow"},
-        Refusal{
-            "TilesOfNoPixels", 5120, 50, 11, -1, true,
-            "too narrow for this difficulty: its shorter side is 10 pixels on the screen, fewer than the 11"},
-        Refusal{"TilesOfNoPixelsOnASideOfOnePixel", 5120, 5, 2, -1, true,
-                "its shorter side is 1 pixel on the"},
-        Refusal{"NoSpriteForTheFirstTile", 1600, 1200, 4, 0, true, "graphics memory for its tiles"},
-        Refusal{"NoSpriteForTheEighthTile", 1600, 1200, 4, 7, true, "graphics memory for its tiles"},
-        Refusal{"NoBackground", 1600, 1200, 4, 20, true, "graphics memory for its background"},
-        Refusal{"NoTileFrames", 1600, 1200, 4, 21, true, "graphics memory for the tile frames"},
-        Refusal{"NoDrawing", 1600, 1200, 4, -1, false, "could not be drawn"}),
+        Refusal{.name = "Undecodable", .w = -1, .h = 0, .difficulty = 4,
+                .spritesBeforeFailure = -1, .drawing = true, .reason = "does not exist"},
+        Refusal{.name = "WideSideRoundsToNothing", .w = 5000, .h = 1, .difficulty = 2,
+                .spritesBeforeFailure = -1, .drawing = true, .reason = "too wide and flat"},
+        Refusal{.name = "TallSideRoundsToNothing", .w = 1, .h = 3000, .difficulty = 2,
+                .spritesBeforeFailure = -1, .drawing = true, .reason = "too tall and narrow"},
+        Refusal{.name = "TilesOfNoPixels", .w = 5120, .h = 50, .difficulty = 11,
+                .spritesBeforeFailure = -1, .drawing = true,
+                .reason = "too narrow for this difficulty: its shorter side is 10 pixels on the screen, "
+                          "fewer than the 11"},
+        Refusal{.name = "TilesOfNoPixelsOnASideOfOnePixel", .w = 5120, .h = 5, .difficulty = 2,
+                .spritesBeforeFailure = -1, .drawing = true, .reason = "its shorter side is 1 pixel on the"},
+        Refusal{.name = "NoSpriteForTheFirstTile", .w = 1600, .h = 1200, .difficulty = 4,
+                .spritesBeforeFailure = 0, .drawing = true, .reason = "graphics memory for its tiles"},
+        Refusal{.name = "NoSpriteForTheEighthTile", .w = 1600, .h = 1200, .difficulty = 4,
+                .spritesBeforeFailure = 7, .drawing = true, .reason = "graphics memory for its tiles"},
+        Refusal{.name = "NoBackground", .w = 1600, .h = 1200, .difficulty = 4,
+                .spritesBeforeFailure = 20, .drawing = true, .reason = "graphics memory for its background"},
+        Refusal{.name = "NoTileFrames", .w = 1600, .h = 1200, .difficulty = 4,
+                .spritesBeforeFailure = 21, .drawing = true, .reason = "graphics memory for the tile frames"},
+        Refusal{.name = "NoDrawing", .w = 1600, .h = 1200, .difficulty = 4,
+                .spritesBeforeFailure = -1, .drawing = false, .reason = "could not be drawn"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace
 }  // namespace tv

@@ -75,7 +75,8 @@ TEST(RandomGame, InvariantsHoldThroughThousandsOfRandomFrames) {
           shuffleTiles();
         }
       }
-      // The random player did touch the board: some tiles moved from where they were dealt.
+      // The random player did reach the tiles: its clicks on them, and the swaps, turns and snaps they
+      // started, were heard more than a hundred times.
       EXPECT_GT(fake::soundsPlayed().size(), 100u) << autoSnap << " " << seed;
     }
   }

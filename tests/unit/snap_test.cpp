@@ -1,4 +1,5 @@
-// Locking tiles home and upright, and the moment the picture is whole.
+// Locking tiles home and upright, at once and at the end of a swap or a turn, and the moment the
+// picture is whole.
 #include "play/snap.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,9 @@
 namespace tv {
 namespace {
 
+using testing::clickToSwap;
+using testing::clickToTurn;
+using testing::framesUntilSwapEnds;
 using testing::makeGrid;
 using testing::tileAt;
 
@@ -86,6 +90,72 @@ TEST_F(SnapTest, SlideOffsetsAndStateDoNotCountForInPlace) {
   EXPECT_TRUE(isInPlace(t));
   t.angle = 360;
   EXPECT_FALSE(isInPlace(t));
+}
+
+// What the end of a swap or a turn locks, each started by the player's clicks.
+TEST(Snapping, SwapLocksBothHomeTilesInSlotOrder) {
+  makeGrid(2, 2, 69);
+  game.autoSnap = 1;
+  game.snapSound = 5;
+  game.successSound = 6;
+  Tile& a = tileAt(0, 0);
+  Tile& b = tileAt(1, 1);
+  std::swap(a.col, b.col);
+  std::swap(a.row, b.row);
+  tileAt(0, 1).angle = 90;  // keeps the picture unsolved
+  clickToSwap(a, b);
+  framesUntilSwapEnds(0.25f);
+  EXPECT_EQ(a.state, Locked);
+  EXPECT_EQ(b.state, Locked);
+  EXPECT_EQ(fake::soundsPlayed(), (std::vector<Handle>{5, 5}));
+  EXPECT_EQ(game.phase, Playing);
+}
+
+TEST(Snapping, OnlyTheSlotOneTileLocksAndTheOtherIsFreed) {
+  makeGrid(3, 1, 69);
+  game.autoSnap = 1;
+  Tile& a = tileAt(0, 0);  // home (0, 0) goes to (2, 0): not home
+  Tile& b = tileAt(2, 0);
+  b.homeCol = 0;  // b belongs where a stands
+  a.homeCol = 1;
+  tileAt(1, 0).homeCol = 2;
+  clickToSwap(a, b);
+  framesUntilSwapEnds(0.25f);
+  EXPECT_EQ(b.state, Locked);
+  EXPECT_EQ(a.state, Free);
+}
+
+TEST(Snapping, WithAutoSnapOffNothingLocksUntilTheWholePictureIsDone) {
+  makeGrid(2, 1, 69);
+  game.successSound = 6;
+  Tile& a = tileAt(0, 0);
+  Tile& b = tileAt(1, 0);
+  std::swap(a.col, b.col);
+  clickToSwap(a, b);
+  framesUntilSwapEnds(0.25f);
+  // The swap put both home: the picture is whole, every tile locks at once.
+  EXPECT_EQ(game.phase, Won);
+  EXPECT_EQ(a.state, Locked);
+  EXPECT_EQ(b.state, Locked);
+  EXPECT_EQ(fake::soundsPlayed(), std::vector<Handle>{6});
+}
+
+TEST(Snapping, TurnFromTwoSeventyLocksAndCompletesWithSnapThenSuccess) {
+  makeGrid(2, 1, 69);
+  game.autoSnap = 1;
+  game.snapSound = 5;
+  game.successSound = 6;
+  Tile& t = tileAt(1, 0);
+  t.angle = 270;
+  tileAt(0, 0).state = Locked;
+  clickToTurn(t);
+  EXPECT_EQ(game.rotationTarget, 360);
+  game.timeFactor = 0.1f;
+  stepAnimation();
+  EXPECT_EQ(t.angle, 0);
+  EXPECT_EQ(t.state, Locked);
+  EXPECT_EQ(game.phase, Won);
+  EXPECT_EQ(fake::soundsPlayed(), (std::vector<Handle>{5, 6}));
 }
 
 }  // namespace

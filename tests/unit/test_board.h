@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "fake/fake_platform.h"
+#include "platform/events.h"
+#include "play/animation.h"
+#include "play/pointer.h"
 #include "shell/game_state.h"
 
 namespace tv::testing {
@@ -64,6 +67,42 @@ inline void pointAtCell(std::int64_t col, std::int64_t row) {
 
 inline void sendEvent(std::int64_t kind, Handle window = fake::FirstWindow, std::int64_t control = 0) {
   fake::state().messages.push_back(fake::Message{kind, window, control});
+}
+
+// Points at cell (col, row) and releases the button there, as the player does: one play frame takes
+// the message from the system and the next handles its event.
+inline void clickCell(std::int64_t col, std::int64_t row, std::int64_t release = LeftRelease) {
+  pointAtCell(col, row);
+  sendEvent(release);
+  handlePointer();
+  handlePointer();
+}
+
+// Swaps the tiles in cells a and b as the player does, picking a and then b, and forgets the sounds
+// of the picks and the swap's start, so that a test hears only what comes of the swap.
+inline void clickToSwap(const Tile& a, const Tile& b) {
+  clickCell(a.col, a.row);
+  clickCell(b.col, b.row);
+  ASSERT_EQ(game.swapping, 1) << "the second pick started no swap";
+  fake::state().calls.clear();
+}
+
+// Turns the tile in cell t a quarter as the player does, with a right click, and forgets the turn's
+// start as clickToSwap does.
+inline void clickToTurn(const Tile& t) {
+  clickCell(t.col, t.row, RightRelease);
+  ASSERT_NE(game.rotationTarget, 0) << "the right click started no turn";
+  fake::state().calls.clear();
+}
+
+// Steps the running swap at timeFactor per frame; the frame in which it ended, or -1 after 10000.
+inline int framesUntilSwapEnds(float timeFactor) {
+  game.timeFactor = timeFactor;
+  for (int frame = 1; frame <= 10000; ++frame) {
+    stepAnimation();
+    if (game.swapping == 0) return frame;
+  }
+  return -1;
 }
 
 }  // namespace tv::testing

@@ -63,66 +63,112 @@ Bytes extensible(std::uint16_t subFormat, std::uint16_t containerBits, std::uint
   return fmt;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, GoodWaves,
     ::testing::Values(
-        GoodCase{"Canonical", canonical(), 1, 16, SampleFormat::IntegerPcm, 44, 8},
-        GoodCase{
-            "EightBitStereo",
-            RiffBuilder().chunk("fmt ", waveFormat(1, 2, 8000, 8)).chunk("data", {128, 128, 0, 255}).bytes(),
-            2, 8, SampleFormat::IntegerPcm, 44, 4},
-        GoodCase{
-            "OddListChunkIsPaddedBeforeFormat",
-            RiffBuilder().chunk("LIST", {1, 2, 3}).chunk("fmt ", Mono16).chunk("data", FourSamples).bytes(),
-            1, 16, SampleFormat::IntegerPcm, 56, 8},
-        GoodCase{"DataBeforeFormatIsSkipped",
-                 RiffBuilder().chunk("data", {9, 9}).chunk("fmt ", Mono16).chunk("data", FourSamples).bytes(),
-                 1, 16, SampleFormat::IntegerPcm, 54, 8},
-        GoodCase{"LongerFormatChunk",
-                 RiffBuilder()
-                     .chunk("fmt ",
-                            [] {
-                              Bytes fmt = waveFormat(1, 1, 22050, 16);
-                              fmt.insert(fmt.end(), {0, 0});
-                              return fmt;
-                            }())
-                     .chunk("data", FourSamples)
-                     .bytes(),
-                 1, 16, SampleFormat::IntegerPcm, 46, 8},
-        GoodCase{"TrailingPartialFrameIsDropped",
-                 RiffBuilder().chunk("fmt ", Mono16).chunk("data", {1, 0, 2, 0, 3}).bytes(), 1, 16,
-                 SampleFormat::IntegerPcm, 44, 4},
-        GoodCase{"Float32",
-                 RiffBuilder().chunk("fmt ", waveFormat(3, 1, 44100, 32)).chunk("data", FourSamples).bytes(),
-                 1, 32, SampleFormat::FloatPcm, 44, 4 * 2},
-        GoodCase{"Pcm24",
-                 RiffBuilder().chunk("fmt ", waveFormat(1, 1, 44100, 24)).chunk("data", {1, 2, 3}).bytes(), 1,
-                 24, SampleFormat::IntegerPcm, 44, 3},
-        GoodCase{"ExtensiblePcm",
-                 RiffBuilder().chunk("fmt ", extensible(1, 16, 16)).chunk("data", FourSamples).bytes(), 2, 16,
-                 SampleFormat::IntegerPcm, 68, 8},
-        GoodCase{
-            "TwelveBitPcmInTwoBytes",
-            RiffBuilder().chunk("fmt ", waveFormat(1, 1, 22050, 12, 2)).chunk("data", FourSamples).bytes(), 1,
-            12, SampleFormat::IntegerPcm, 44, 8},
-        GoodCase{"TwentyBitsInThreeByteContainers",
-                 RiffBuilder().chunk("fmt ", extensible(1, 24, 20)).chunk("data", Bytes(12, 0)).bytes(), 2,
-                 24, SampleFormat::IntegerPcm, 68, 12},
-        // Left by recorders that stream: the length never filled in, and no pad after the last sample.
-        GoodCase{
-            "DataOfUnknownLengthRunsToTheEnd",
-            RiffBuilder().chunk("fmt ", Mono16).chunkClaiming("data", 0xFFFFFFFF, {1, 0, 2, 0, 3}).bytes(), 1,
-            16, SampleFormat::IntegerPcm, 44, 4},
-        GoodCase{"OddDataEndingTheFileWithoutItsPad",
-                 RiffBuilder()
-                     .chunk("fmt ", waveFormat(1, 1, 8000, 8))
-                     .chunkClaiming("data", 3, {128, 129, 130})
-                     .bytes(),
-                 1, 8, SampleFormat::IntegerPcm, 44, 3},
-        GoodCase{"Float64",
-                 RiffBuilder().chunk("fmt ", waveFormat(3, 1, 22050, 64)).chunk("data", Bytes(16, 0)).bytes(),
-                 1, 64, SampleFormat::FloatPcm, 44, 16}),
+        GoodCase{.name = "Canonical",
+                 .file = canonical(),
+                 .channels = 1, .bits = 16, .format = SampleFormat::IntegerPcm,
+                 .samplesAt = 44, .sampleBytes = 8},
+        GoodCase{.name = "EightBitStereo",
+                 .file = RiffBuilder()
+                             .chunk("fmt ", waveFormat(1, 2, 8000, 8))
+                             .chunk("data", {128, 128, 0, 255})
+                             .bytes(),
+                 .channels = 2, .bits = 8, .format = SampleFormat::IntegerPcm,
+                 .samplesAt = 44, .sampleBytes = 4},
+        GoodCase{.name = "OddListChunkIsPaddedBeforeFormat",
+                 .file = RiffBuilder()
+                             .chunk("LIST", {1, 2, 3})
+                             .chunk("fmt ", Mono16)
+                             .chunk("data", FourSamples)
+                             .bytes(),
+                 .channels = 1, .bits = 16, .format = SampleFormat::IntegerPcm,
+                 .samplesAt = 56, .sampleBytes = 8},
+        GoodCase{.name = "DataBeforeFormatIsSkipped",
+                 .file = RiffBuilder()
+                             .chunk("data", {9, 9})
+                             .chunk("fmt ", Mono16)
+                             .chunk("data", FourSamples)
+                             .bytes(),
+                 .channels = 1, .bits = 16, .format = SampleFormat::IntegerPcm,
+                 .samplesAt = 54, .sampleBytes = 8},
+        GoodCase{.name = "LongerFormatChunk",
+                 .file = RiffBuilder()
+                             .chunk("fmt ",
+                                    [] {
+                                      Bytes fmt = waveFormat(1, 1, 22050, 16);
+                                      fmt.insert(fmt.end(), {0, 0});
+                                      return fmt;
+                                    }())
+                             .chunk("data", FourSamples)
+                             .bytes(),
+                 .channels = 1, .bits = 16, .format = SampleFormat::IntegerPcm,
+                 .samplesAt = 46, .sampleBytes = 8},
+        GoodCase{.name = "TrailingPartialFrameIsDropped",
+                 .file = RiffBuilder().chunk("fmt ", Mono16).chunk("data", {1, 0, 2, 0, 3}).bytes(),
+                 .channels = 1, .bits = 16, .format = SampleFormat::IntegerPcm,
+                 .samplesAt = 44, .sampleBytes = 4},
+        GoodCase{.name = "Float32",
+                 .file = RiffBuilder()
+                             .chunk("fmt ", waveFormat(3, 1, 44100, 32))
+                             .chunk("data", FourSamples)
+                             .bytes(),
+                 .channels = 1, .bits = 32, .format = SampleFormat::FloatPcm,
+                 .samplesAt = 44, .sampleBytes = 4 * 2},
+        GoodCase{.name = "Pcm24",
+                 .file = RiffBuilder()
+                             .chunk("fmt ", waveFormat(1, 1, 44100, 24))
+                             .chunk("data", {1, 2, 3})
+                             .bytes(),
+                 .channels = 1, .bits = 24, .format = SampleFormat::IntegerPcm,
+                 .samplesAt = 44, .sampleBytes = 3},
+        GoodCase{.name = "ExtensiblePcm",
+                 .file = RiffBuilder()
+                             .chunk("fmt ", extensible(1, 16, 16))
+                             .chunk("data", FourSamples)
+                             .bytes(),
+                 .channels = 2, .bits = 16, .format = SampleFormat::IntegerPcm,
+                 .samplesAt = 68, .sampleBytes = 8},
+        GoodCase{.name = "TwelveBitPcmInTwoBytes",
+                 .file = RiffBuilder()
+                             .chunk("fmt ", waveFormat(1, 1, 22050, 12, 2))
+                             .chunk("data", FourSamples)
+                             .bytes(),
+                 .channels = 1, .bits = 12, .format = SampleFormat::IntegerPcm,
+                 .samplesAt = 44, .sampleBytes = 8},
+        GoodCase{.name = "TwentyBitsInThreeByteContainers",
+                 .file = RiffBuilder()
+                             .chunk("fmt ", extensible(1, 24, 20))
+                             .chunk("data", Bytes(12, 0))
+                             .bytes(),
+                 .channels = 2, .bits = 24, .format = SampleFormat::IntegerPcm,
+                 .samplesAt = 68, .sampleBytes = 12},
+        // Left by recorders that stream: the length never filled in, and no pad after the last sample.,
+        GoodCase{.name = "DataOfUnknownLengthRunsToTheEnd",
+                 .file = RiffBuilder()
+                             .chunk("fmt ", Mono16)
+                             .chunkClaiming("data", 0xFFFFFFFF, {1, 0, 2, 0, 3})
+                             .bytes(),
+                 .channels = 1, .bits = 16, .format = SampleFormat::IntegerPcm,
+                 .samplesAt = 44, .sampleBytes = 4},
+        GoodCase{.name = "OddDataEndingTheFileWithoutItsPad",
+                 .file = RiffBuilder() 
+                             .chunk("fmt ", waveFormat(1, 1, 8000, 8)) 
+                             .chunkClaiming("data", 3, {128, 129, 130}) 
+                             .bytes(),
+                 .channels = 1, .bits = 8, .format = SampleFormat::IntegerPcm,
+                 .samplesAt = 44, .sampleBytes = 3},
+        GoodCase{.name = "Float64",
+                 .file = RiffBuilder()
+                             .chunk("fmt ", waveFormat(3, 1, 22050, 64))
+                             .chunk("data", Bytes(16, 0))
+                             .bytes(),
+                 .channels = 1, .bits = 64, .format = SampleFormat::FloatPcm,
+                 .samplesAt = 44, .sampleBytes = 16}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 struct BadCase {
   const char* name;
