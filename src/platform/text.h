@@ -1,5 +1,5 @@
-// The player's language: the game's texts looked up in its message catalogue. Implemented in
-// gtk/translations.cpp (GNU gettext, from the C library).
+// The player's language: the game's texts looked up in its message catalogue (GNU gettext, from the
+// C library): opened in gtk/installation.cpp, looked up in core/translated.cpp.
 #pragma once
 #include <cstddef>
 #include <string>

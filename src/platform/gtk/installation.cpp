@@ -1,10 +1,12 @@
-// Where the install put the game's data and message catalogues, and the player's language.
+// Where the install put the game's data and message catalogues, and opening the catalogue of the
+// player's language.
 #include <glib.h>
 #include <libintl.h>
 
 #include <clocale>
 #include <string>
 
+#include "platform/core/text_domain.h"
 #include "platform/system.h"
 #include "platform/text.h"
 
@@ -26,8 +28,6 @@
 
 namespace tv {
 namespace {
-
-constexpr const char* Domain = "tilvara";
 
 // The folder at the path relative to the running program's own folder when it exists, else the
 // absolute one.
@@ -56,13 +56,8 @@ void startTranslations() {
   std::setlocale(LC_ALL, "");
   // GTK takes the user's locale for its texts too; numbers keep the C format they were written in.
   std::setlocale(LC_NUMERIC, "C");
-  bindtextdomain(Domain, installedFolder(TILVARA_LOCALE_FROM_PROGRAM, TILVARA_LOCALE_DIR).c_str());
-  bind_textdomain_codeset(Domain, "UTF-8");
-}
-
-const char* translated(const char* english) {
-  // The empty text's entry in a catalogue is its header, never a translation.
-  return english[0] == '\0' ? english : dgettext(Domain, english);
+  bindtextdomain(TextDomain, installedFolder(TILVARA_LOCALE_FROM_PROGRAM, TILVARA_LOCALE_DIR).c_str());
+  bind_textdomain_codeset(TextDomain, "UTF-8");
 }
 
 }  // namespace tv
