@@ -31,8 +31,8 @@
 #include "floor/bare_frame.h"
 #include "platform/image.h"
 #include "platform/screen.h"
+#include "platform/sdl/attached_screen.h"
 #include "platform/sdl/game_window.h"
-#include "platform/sdl/shared.h"
 #include "platform/testing/test_hooks.h"
 #include "platform/window.h"
 #include "shell/frame_loop.h"
@@ -254,7 +254,7 @@ void BM_Frame(benchmark::State& state, Motion motion, std::string picture, bool 
   state.counters["draw_ms"] = drawBest * 1000;
   state.counters["longest_ms"] = longest * 1000;
   state.counters["xserver"] = CpuMeter{}.server != 0;
-  state.counters["composed"] = tv::sdl::composing();
+  state.counters["composed"] = std::strcmp(tv::sdl::screenPathName(), "compositor") == 0;
   state.SetLabel(std::to_string(tv::game.tiles.size()) + " tiles");
   screenDown();
 }

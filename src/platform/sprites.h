@@ -1,6 +1,6 @@
 // Sprites: pictures held by the graphics device, cut from the back buffer or made blank, drawn
-// opaque or keyed, turned about their centre. Implemented in sdl/sprites.cpp,
-// sdl/sprite_atlas.cpp and sdl/compositor.cpp.
+// opaque or keyed, turned about their centre. Implemented in sdl/sprites.cpp (kept in
+// sdl/sprite_store.cpp) and drawn by the screen's render path (sdl/render_path.h).
 #pragma once
 #include <cstdint>
 

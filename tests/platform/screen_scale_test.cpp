@@ -7,7 +7,8 @@
 
 #include "platform/drawing.h"
 #include "platform/events.h"
-#include "platform/sdl/shared.h"
+#include "platform/sdl/attached_screen.h"
+#include "platform/sdl/game_window.h"
 #include "screen_test_fixture.h"
 
 namespace tv::test {

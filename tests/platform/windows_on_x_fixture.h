@@ -17,7 +17,8 @@
 #include "platform/handles.h"
 #include "platform/input.h"
 #include "platform/screen.h"
-#include "platform/sdl/shared.h"
+#include "platform/sdl/attached_screen.h"
+#include "platform/sdl/game_window.h"
 #include "platform/system.h"
 #include "private_display.h"
 

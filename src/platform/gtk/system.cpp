@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 #include "platform/gtk/shared.h"
-#include "platform/sdl/shared.h"
+#include "platform/sdl/game_window.h"
 
 namespace tv {
 namespace {

@@ -1,6 +1,9 @@
-// The sprites drawn on the CPU, into the back buffer's pixels, when the screen composes its frames
-// there (a renderer that rasterises in software): opaque or keyed, blended at an intensity, at
-// quarter turns by rearranging pixels exactly, at other angles by sampling as a rasteriser does.
+// The sprites drawn on the CPU into rows of pixels, for the compositor's path (a renderer that
+// rasterises in software): opaque or keyed, blended at an intensity, at quarter turns by
+// rearranging pixels exactly, at other angles by sampling as a rasteriser does. Pure pixel work:
+// it draws where it is told and calls nothing of the screen.
+#include "platform/sdl/compositor.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -10,8 +13,6 @@
 #include <vector>
 
 #include "platform/sdl/pixels.h"
-#include "platform/sdl/shared.h"
-#include "platform/sdl/sprite_store.h"
 
 namespace tv::sdl {
 namespace {
@@ -60,10 +61,10 @@ void findKeyedRects(Sprite& sprite) {
   }
 }
 
-// The quarter turns of the sprite's angle, or -1 between them.
-int quarterTurns(const Sprite& sprite) {
-  if (sprite.sine == 0) return sprite.cosine > 0 ? 0 : 2;
-  if (sprite.cosine == 0) return sprite.sine > 0 ? 1 : 3;
+// The quarter turns of the call's angle, or -1 between them.
+int quarterTurns(const DrawCall& call) {
+  if (call.sine == 0) return call.cosine > 0 ? 0 : 2;
+  if (call.cosine == 0) return call.sine > 0 ? 1 : 3;
   return -1;
 }
 
@@ -99,18 +100,21 @@ std::span<const SDL_Rect> rectsToVisit(Sprite& sprite, bool keyed, const SDL_Rec
 
 // At an angle other than a quarter turn (or a quarter turn of a sprite that is not square): each
 // screen pixel takes the sprite pixel under its centre, as a rasteriser does with nearest sampling.
-void composeAtAngle(Sprite& sprite, std::int64_t x, std::int64_t y, bool keyed, const Blender& blender,
-                    std::uint32_t* screen) {
-  const std::int64_t screenWidth = sdl::screenWidth();
-  const std::int64_t screenHeight = sdl::screenHeight();
+void composeAtAngle(Sprite& sprite, const DrawCall& call, const Blender& blender, const Canvas& canvas) {
+  const std::int64_t x = call.x;
+  const std::int64_t y = call.y;
+  const bool keyed = call.keyed;
+  std::uint32_t* screen = canvas.pixels;
+  const std::int64_t screenWidth = canvas.width;
+  const std::int64_t screenHeight = canvas.height;
   const std::int64_t width = sprite.width;
   const std::int64_t height = sprite.height;
   const double halfWidth = static_cast<double>(width) / 2;
   const double halfHeight = static_cast<double>(height) / 2;
   const double centreX = static_cast<double>(x) + halfWidth;
   const double centreY = static_cast<double>(y) + halfHeight;
-  const double c = sprite.cosine;
-  const double s = sprite.sine;
+  const double c = call.cosine;
+  const double s = call.sine;
   const double reachX = std::abs(halfWidth * c) + std::abs(halfHeight * s);
   const double reachY = std::abs(halfWidth * s) + std::abs(halfHeight * c);
   const std::int64_t left =
@@ -197,10 +201,14 @@ const std::uint32_t* quarterTurnedPixels(Sprite& sprite, int quarters, bool keye
 }
 
 // At a quarter turn of a square sprite (or a half turn of any): the pixels rearranged exactly.
-void composeAtQuarterTurn(Sprite& sprite, std::int64_t x, std::int64_t y, bool keyed, int quarters,
-                          const Blender& blender, std::uint32_t* screen) {
-  const std::int64_t screenWidth = sdl::screenWidth();
-  const std::int64_t screenHeight = sdl::screenHeight();
+void composeAtQuarterTurn(Sprite& sprite, const DrawCall& call, int quarters, const Blender& blender,
+                          const Canvas& canvas) {
+  const std::int64_t x = call.x;
+  const std::int64_t y = call.y;
+  const bool keyed = call.keyed;
+  std::uint32_t* screen = canvas.pixels;
+  const std::int64_t screenWidth = canvas.width;
+  const std::int64_t screenHeight = canvas.height;
   const std::int64_t width = sprite.width;
   const std::int64_t height = sprite.height;
   const std::int64_t n = width;
@@ -245,23 +253,26 @@ void composeAtQuarterTurn(Sprite& sprite, std::int64_t x, std::int64_t y, bool k
 
 }  // namespace
 
-void composeSprite(Sprite& sprite, std::int64_t x, std::int64_t y, bool keyed, std::int64_t intensity) {
-  const Blender blender{static_cast<std::uint32_t>(std::min<std::int64_t>(intensity, 255)), keyed,
+SDL_Rect coveredWhole(const Sprite& sprite, const DrawCall& call) {
+  // An opaque sprite at a quarter turn writes every pixel of its rectangle. (Sprites are never
+  // larger than the screen's int coordinates.)
+  const int quarters = quarterTurns(call);
+  if (call.keyed || call.intensity < 255 ||
+      !(quarters == 0 || quarters == 2 || (quarters > 0 && sprite.width == sprite.height))) {
+    return {0, 0, 0, 0};
+  }
+  return {static_cast<int>(call.x), static_cast<int>(call.y), static_cast<int>(sprite.width),
+          static_cast<int>(sprite.height)};
+}
+
+void composeSprite(Sprite& sprite, const DrawCall& call, const Canvas& canvas) {
+  const Blender blender{static_cast<std::uint32_t>(std::min<std::int64_t>(call.intensity, 255)), call.keyed,
                         sprite.key};
-  const std::int64_t width = sprite.width;
-  const std::int64_t height = sprite.height;
-  const int quarters = quarterTurns(sprite);
-  // An opaque sprite at a quarter turn writes every pixel of its rectangle, so a fill still pending
-  // need not be written there. (Sprites are never larger than the screen's int coordinates.)
-  SDL_Rect covered{0, 0, 0, 0};
-  if (!keyed && intensity >= 255 && (quarters == 0 || quarters == 2 || (quarters > 0 && width == height)))
-    covered = {static_cast<int>(x), static_cast<int>(y), static_cast<int>(width), static_cast<int>(height)};
-  std::uint32_t* screen = backBufferPixelsAround(covered);
-  if (!screen) return;
-  if (quarters < 0 || (width != height && quarters % 2 == 1)) {
-    composeAtAngle(sprite, x, y, keyed, blender, screen);
+  const int quarters = quarterTurns(call);
+  if (quarters < 0 || (sprite.width != sprite.height && quarters % 2 == 1)) {
+    composeAtAngle(sprite, call, blender, canvas);
   } else {
-    composeAtQuarterTurn(sprite, x, y, keyed, quarters, blender, screen);
+    composeAtQuarterTurn(sprite, call, quarters, blender, canvas);
   }
 }
 

@@ -6,8 +6,11 @@
 
 #include "platform/core/cpu_features.h"
 #include "platform/picture/image_pixels.h"
+#include "platform/sdl/attached_screen.h"
+#include "platform/sdl/frame_record.h"
 #include "platform/sdl/pixels.h"
-#include "platform/sdl/shared.h"
+#include "platform/sdl/sprite_calls.h"
+#include "platform/sdl/sprite_store.h"
 
 namespace tv {
 namespace {
@@ -31,7 +34,7 @@ struct Canvas {
 // it are drawn first, showing its target as it was.
 bool currentCanvas(Canvas& canvas) {
   if (!drawing.open) return false;
-  sdl::drawRecorded();
+  sdl::drawPending();
   if (drawing.target == BackBuffer) {
     sdl::backBufferTouched();
     canvas = {sdl::backBufferPixels(), sdl::screenWidth(), sdl::screenHeight(), sdl::Opaque};

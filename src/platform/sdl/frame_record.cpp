@@ -2,11 +2,15 @@
 // very calls of the frame on screen every refresh: kept as plain records, they tell that frame
 // from one that shows anything new without drawing either. While a frame's calls are those the
 // last frame began with, they are only counted against that frame's records, not kept again.
+// Calls are drawn through the render path the screen hands over; this file draws nothing itself.
+#include "platform/sdl/frame_record.h"
+
 #include <cstddef>
 #include <utility>
 #include <vector>
 
-#include "platform/sdl/shared.h"
+#include "platform/sdl/render_path.h"
+#include "platform/sdl/sprite_store.h"
 
 namespace tv::sdl {
 namespace {
@@ -32,7 +36,6 @@ const DrawCall& callAt(std::size_t index) {
 }  // namespace
 
 void recordDraw(const DrawCall& call) {
-  if (!screenRenderer()) return;
   if (record.repeating) {
     if (record.calls < record.sent.size() && record.sent[record.calls] == call) {
       ++record.calls;
@@ -45,14 +48,14 @@ void recordDraw(const DrawCall& call) {
   ++record.calls;
 }
 
-void drawRecorded() {
+void drawRecorded(const RenderPath& path) {
   while (record.drawn < record.calls) {
     const DrawCall call = callAt(record.drawn++);
     record.showsLast = false;
     if (call.fills) {
-      fillBackBuffer(call.fill);
-    } else {
-      drawSpriteCall(call);
+      path.fill(call.fill);
+    } else if (Sprite* sprite = findSprite(call.sprite)) {
+      path.drawSprite(*sprite, call);
     }
   }
 }

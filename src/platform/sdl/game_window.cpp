@@ -1,17 +1,18 @@
-// The SDL game window: starting video, making the window with its frame hints and centred frame,
-// and turning its system messages into game events.
+// The SDL game window: starting video, making and showing the window with its frame hints (its
+// place is window_placement.cpp's), the busy pointer until its first frame, and what the X server
+// says of it.
 #include "platform/sdl/game_window.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "platform/core/event_queue.h"
 #include "platform/screen.h"
-#include "platform/sdl/shared.h"
+#include "platform/sdl/pixels.h"
+#include "platform/sdl/window_placement.h"
 #include "platform/testing/test_hooks.h"
 #include "platform/window.h"
 #include "platform/x11/gl_rasteriser.h"
@@ -27,59 +28,14 @@ struct GameWindowState {
   SDL_Window* window = nullptr;
   Handle handle = 0;
   std::uint32_t windowId = 0;
-  int width = 0;  // client size in the game's own pixels: the screen
-  int height = 0;
-  int scale = 1;  // the desktop's device pixels per logical pixel, for the frame and placement
-  // Client size in device pixels: width and height times scale, or less where the screen's work
-  // area cannot hold that, keeping the screen's proportions.
-  int deviceW = 0;
-  int deviceH = 0;
   int connectionFd = -1;
   Display* display = nullptr;  // set when the window lives on X11
   Window xWindow = 0;
-  // Made but not shown yet, and what showing it needs of its making: the screen and work area, its
-  // corner, whether the window manager's real frame may move it, and the unshrunk device size.
-  bool hidden = false;
-  struct Placing {
-    SDL_Rect screen{0, 0, 0, 0};
-    SDL_Rect area{0, 0, 0, 0};
-    bool placeAgain = false;
-    bool shrunk = false;
-    SDL_Point corner{0, 0};
-    int fullW = 0;
-    int fullH = 0;
-  } placing;
+  bool hidden = false;                // made but not shown yet
   SDL_Cursor* busyPointer = nullptr;  // shown over the window until its first frame
   bool paintedBlack = false;          // the X server paints the window black until its first frame
 };
 GameWindowState state;
-
-int deviceWidth() { return state.deviceW; }
-int deviceHeight() { return state.deviceH; }
-
-// Logical from device pixels, rounding down also left of and above the screen's origin.
-long toLogical(long device) {
-  long quotient = device / state.scale;
-  return quotient * state.scale > device ? quotient - 1 : quotient;
-}
-
-// The largest client area, in the screen's proportions, whose frame fits the room; the asked size
-// where it fits already.
-void fitClient(const SDL_Rect& room, const FrameExtents& frame, int& w, int& h) {
-  long width = w, height = h;
-  fitClientArea(room.w, room.h, frame, state.width, state.height, width, height);
-  w = static_cast<int>(width);
-  h = static_cast<int>(height);
-}
-
-// Where the outer frame's corner goes: centred on the screen, or centred in the work area when the
-// window had to shrink to fit it.
-SDL_Point centredCorner(const SDL_Rect& screen, const SDL_Rect& room, bool shrunk,
-                        const FrameExtents& extents) {
-  const SDL_Rect& area = shrunk ? room : screen;
-  return {static_cast<int>(centredStart(area.x, area.w, deviceWidth() + extents.left + extents.right)),
-          static_cast<int>(centredStart(area.y, area.h, deviceHeight() + extents.top + extents.bottom))};
-}
 
 bool x11Info(SDL_Window* window, SDL_SysWMinfo& info) {
   SDL_VERSION(&info.version);
@@ -119,8 +75,6 @@ namespace sdl {
 
 SDL_Window* gameWindow() { return state.window; }
 
-bool insideClient(int x, int y) { return x >= 0 && y >= 0 && x < deviceWidth() && y < deviceHeight(); }
-
 std::uint32_t gameWindowId() { return state.window ? state.windowId : 0; }
 
 bool videoStarted() { return state.videoStarted; }
@@ -141,32 +95,11 @@ void firstFrameShown() {
   state.paintedBlack = false;
 }
 
-SDL_Rect toDevice(const SDL_Rect& logical) {
-  if (!state.window || state.width <= 0 || state.height <= 0) return logical;
-  // Edges are mapped, not sizes, so that neighbouring rectangles stay neighbours.
-  auto across = [](long v) { return static_cast<int>(v * state.deviceW / state.width); };
-  auto down = [](long v) { return static_cast<int>(v * state.deviceH / state.height); };
-  const int left = across(logical.x);
-  const int top = down(logical.y);
-  return {left, top, across(static_cast<long>(logical.x) + logical.w) - left,
-          down(static_cast<long>(logical.y) + logical.h) - top};
-}
-
-bool showsShrunk() {
-  return state.window &&
-         (state.deviceW < state.width * state.scale || state.deviceH < state.height * state.scale);
-}
-
 bool pointerInClient(int& x, int& y) {
   if (!state.window) return false;
   int deviceX = 0;
   int deviceY = 0;
-  if (!livePointer(deviceX, deviceY)) return false;
-  if (!sdl::insideClient(deviceX, deviceY)) return false;
-  // The screen pixel under the device pixel's centre, at any scale.
-  x = static_cast<int>((2L * deviceX + 1) * state.width / (2L * state.deviceW));
-  y = static_cast<int>((2L * deviceY + 1) * state.height / (2L * state.deviceH));
-  return true;
+  return livePointer(deviceX, deviceY) && screenPixelAt(deviceX, deviceY, x, y);
 }
 
 bool headlessVideo() {
@@ -217,35 +150,21 @@ bool sdlMakeWindow(Handle handle, std::int64_t width, std::int64_t height, const
     return false;
   }
   if (scale < 1 || width * scale > sdl::MaxSide || height * scale > sdl::MaxSide) scale = 1;
-  state.width = static_cast<int>(width);
-  state.height = static_cast<int>(height);
-  state.scale = static_cast<int>(scale);
-  // SDL knows only device pixels (on X11 it does no scaling of its own).
-  state.deviceW = static_cast<int>(width * scale);
-  state.deviceH = static_cast<int>(height * scale);
-  SDL_Rect screen{0, 0, 0, 0};
-  SDL_GetDisplayBounds(0, &screen);
-  // What the window may cover whole: the screen less the desktop's panels, as the window manager
-  // gives it (_NET_WORKAREA), unless the caller says.
-  SDL_Rect area{static_cast<int>(room.x), static_cast<int>(room.y), static_cast<int>(room.width),
-                static_cast<int>(room.height)};
-  if ((area.w <= 0 || area.h <= 0) && !sdl::headlessVideo()) {
-    if (SDL_GetDisplayUsableBounds(0, &area) != 0 || area.w <= 0 || area.h <= 0) area = screen;
-  }
   const bool centred = (style & CentreOnScreen) != 0;
+  const SDL_Rect first = sdl::planPlacement(static_cast<int>(width), static_cast<int>(height),
+                                            static_cast<int>(scale), room, centred, !sdl::headlessVideo());
   // The accelerated renderer needs an OpenGL window; made without it, SDL would later remake the
   // window behind our back and lose its frame hints and place.
   const bool openGl = !sdl::headlessVideo() && !state.drawsInSoftware;
   Uint32 flags = SDL_WINDOW_HIDDEN | (openGl ? SDL_WINDOW_OPENGL : 0);
-  const int x = centred ? screen.x + (screen.w - std::min(screen.w, state.deviceW)) / 2
-                        : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
-  const int y = centred ? screen.y + (screen.h - std::min(screen.h, state.deviceH)) / 2
-                        : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
-  SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, state.deviceW, state.deviceH, flags);
+  SDL_Window* window = SDL_CreateWindow(title.c_str(), first.x, first.y, first.w, first.h, flags);
   if (!window && (flags & SDL_WINDOW_OPENGL)) {
-    window = SDL_CreateWindow(title.c_str(), x, y, state.deviceW, state.deviceH, SDL_WINDOW_HIDDEN);
+    window = SDL_CreateWindow(title.c_str(), first.x, first.y, first.w, first.h, SDL_WINDOW_HIDDEN);
   }
-  if (!window) return false;
+  if (!window) {
+    sdl::forgetPlacement();
+    return false;
+  }
   state.window = window;
   state.handle = handle;
   state.windowId = SDL_GetWindowID(window);
@@ -268,28 +187,7 @@ bool sdlMakeWindow(Handle handle, std::int64_t width, std::int64_t height, const
     state.paintedBlack = true;
     if (!waitForFrameExtents(state.display, state.xWindow, extents, true)) extents = FrameExtents{};
   }
-  // A board partly off the screen could not be finished: a window too large for the work area
-  // shows the whole screen smaller.
-  fitClient(area, extents, state.deviceW, state.deviceH);
-  bool shrunk = state.deviceW < width * scale;
-  if (shrunk) SDL_SetWindowSize(window, state.deviceW, state.deviceH);
-  const SDL_Point corner = centredCorner(screen, area, shrunk, extents);
-  if (centred || shrunk) {
-    if (x11) {
-      // With the default north-west gravity the window manager puts the frame's corner here.
-      XMoveWindow(state.display, state.xWindow, corner.x, corner.y);
-      XSync(state.display, False);
-    } else {
-      SDL_SetWindowPosition(window, corner.x, corner.y);
-    }
-  }
-  state.placing = {screen,
-                   area,
-                   x11 && (centred || shrunk),
-                   shrunk,
-                   corner,
-                   static_cast<int>(width * scale),
-                   static_cast<int>(height * scale)};
+  sdl::placeHidden(window, state.display, state.xWindow, extents, centred);
   state.hidden = true;
   return !show || sdlShowWindow(handle);
 }
@@ -298,37 +196,12 @@ bool sdlShowWindow(Handle handle) {
   if (!sdlOwnsWindow(handle) || !state.hidden) return false;
   state.hidden = false;
   SDL_Window* window = state.window;
-  const SDL_Rect& screen = state.placing.screen;
-  const SDL_Rect& area = state.placing.area;
-  bool shrunk = state.placing.shrunk;
-  const SDL_Point corner = state.placing.corner;
-  FrameExtents extents;
   SDL_ShowWindow(window);
   // The board is built between the window's opening and its first frame, which takes seconds for
   // the largest pictures; the busy pointer says so, since the window cannot answer meanwhile.
   state.busyPointer = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
   if (state.busyPointer) SDL_SetCursor(state.busyPointer);
-  if (state.placing.placeAgain) {
-    // The frame the window manager really gave, which one that did not answer early tells only now.
-    if (waitForFrameExtents(state.display, state.xWindow, extents, false)) {
-      // With that frame the window may not fit the work area after all.
-      int fitW = state.placing.fullW;
-      int fitH = state.placing.fullH;
-      fitClient(area, extents, fitW, fitH);
-      if (fitW < state.deviceW || fitH < state.deviceH) {
-        state.deviceW = fitW;
-        state.deviceH = fitH;
-        shrunk = true;
-        SDL_SetWindowSize(window, fitW, fitH);
-      }
-      const SDL_Point framed = centredCorner(screen, area, shrunk, extents);
-      // The corner moves with the frame's real size; placeMappedFrame makes up only for a window
-      // manager that put the client where the frame was asked to go.
-      if (framed.x != corner.x || framed.y != corner.y)
-        XMoveWindow(state.display, state.xWindow, framed.x, framed.y);
-      placeMappedFrame(state.display, state.xWindow, framed.x, framed.y, extents);
-    }
-  }
+  sdl::placeShown(window, state.display, state.xWindow);
   SDL_RaiseWindow(window);
   if (state.display) {
     SDL_AddEventWatch(notePointerEvent, nullptr);
@@ -356,9 +229,7 @@ void sdlDisposeWindow(Handle handle) {
   state.window = nullptr;
   state.handle = 0;
   state.windowId = 0;
-  state.scale = 1;
-  state.deviceW = 0;
-  state.deviceH = 0;
+  sdl::forgetPlacement();
   state.connectionFd = -1;
   state.display = nullptr;
   state.xWindow = 0;
@@ -383,10 +254,7 @@ bool sdlWindowFrame(Handle handle, std::int64_t& x, std::int64_t& y, std::int64_
   } else {
     SDL_GetWindowPosition(state.window, &left, &top);
   }
-  x = toLogical(left - extents.left);
-  y = toLogical(top - extents.top);
-  width = toLogical(deviceWidth() + extents.left + extents.right);
-  height = toLogical(deviceHeight() + extents.top + extents.bottom);
+  sdl::logicalFrame(left, top, extents, x, y, width, height);
   return true;
 }
 

@@ -1,9 +1,12 @@
-// What the window facility asks of the SDL game window; used only inside the platform layer.
+// What the SDL game window (game_window.cpp) offers the rest of the platform layer: the window
+// facility's and GTK's calls on it, and below, in tv::sdl, what the other SDL pieces ask of it.
 #pragma once
 #include <cstdint>
 #include <string>
 
 #include "platform/handles.h"
+
+struct SDL_Window;
 
 namespace tv {
 
@@ -58,4 +61,39 @@ int sdlConnectionFd();
 // false when none was waiting.
 bool sdlTakeOneMessage();
 
+namespace sdl {
+
+// The fewest bits per pixel of a display the game window's screen is made on: fewer show too few
+// colours for a photograph (gtk/system.cpp tells the player so before the dialogs).
+constexpr int MinColourDepth = 15;
+
+// Puts back the ordinary pointer over the game window, which shows the busy one from its opening
+// until its first frame is presented or a message is shown over it.
+void endBusyPointer();
+
+// The game window, or nullptr while there is none.
+SDL_Window* gameWindow();
+
+// SDL's id of the game window, 0 while there is none.
+std::uint32_t gameWindowId();
+
+// True once startGraphics has started SDL's video.
+bool videoStarted();
+
+// True when the game window's frames are to be drawn by SDL's software renderer from the start,
+// as startGraphics found OpenGL on this display rasterising in software; the window is then made
+// without OpenGL.
+bool drawsInSoftware();
+
+// True when SDL runs on one of its headless video drivers (offscreen, dummy), as the tests do.
+bool headlessVideo();
+
+// The game window's first frame is on screen: the busy pointer ends, and the X server stops
+// painting the window black where it shows.
+void firstFrameShown();
+
+// The pointer in the game window's client area in the screen's pixels; false when it is outside.
+bool pointerInClient(int& x, int& y);
+
+}  // namespace sdl
 }  // namespace tv

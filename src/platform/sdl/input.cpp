@@ -6,7 +6,6 @@
 #include <array>
 
 #include "platform/sdl/game_window.h"
-#include "platform/sdl/shared.h"
 
 namespace tv {
 namespace {

@@ -1,11 +1,15 @@
-// The game's colours as the 32-bit pixel words the screen and sprites hold (0xAARRGGBB), and back;
-// used only inside the platform layer.
+// The game's colours as the 32-bit pixel words the screen and sprites hold (0xAARRGGBB), and back,
+// and the largest side of anything made of them; used only inside the platform layer.
 #pragma once
 #include <cstdint>
 
 #include "platform/handles.h"
 
 namespace tv::sdl {
+
+// The longest side of any window, screen or sprite made here: what common renderers take as the
+// side of one texture.
+constexpr int MaxSide = 16384;
 
 // The alpha byte of a pixel that covers what lies under it.
 constexpr std::uint32_t Opaque = 0xFF000000u;

@@ -2,11 +2,17 @@
 // itself rasterises in software, where SDL's software renderer shows a composed frame for a
 // fraction of the cost. Mostly that is known before the window is made (drawsInSoftware, from
 // Mesa's answer); an OpenGL renderer that turns out to rasterise in software is still dropped.
+// With the renderer comes the one way the screen's frames take: the only place that tells the two
+// render paths apart.
+#include "platform/sdl/renderer_choice.h"
+
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 
-#include "platform/sdl/shared.h"
+#include "platform/sdl/game_window.h"
+#include "platform/sdl/pixels.h"
 #include "platform/x11/gl_rasteriser.h"
 
 namespace tv::sdl {
@@ -38,8 +44,8 @@ SDL_Renderer* softwareRenderer(SDL_Window* window) {
   return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
 }
 
-}  // namespace
-
+// True when the renderer draws on the CPU: SDL's software renderer, or OpenGL on Mesa's software
+// rasterisers unless a render driver was chosen by hint, so the GPU path can be run on any machine.
 bool rasterisesInSoftware(SDL_Renderer* renderer) {
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
@@ -55,7 +61,7 @@ bool rasterisesInSoftware(SDL_Renderer* renderer) {
 // cost through the window's shared-memory image for the X server, which SDL's software renderer
 // draws into, where OpenGL would upload the frame as a texture and draw it as a textured quad,
 // fragment by fragment.
-SDL_Renderer* makeScreenRenderer(SDL_Window* window) {
+SDL_Renderer* chooseRenderer(SDL_Window* window) {
   if (drawsInSoftware())
     if (SDL_Renderer* software = softwareRenderer(window)) return software;
   SDL_Renderer* renderer = makeRenderer(window);
@@ -68,6 +74,26 @@ SDL_Renderer* makeScreenRenderer(SDL_Window* window) {
   SDL_DestroyRenderer(renderer);
   SDL_Renderer* software = softwareRenderer(window);
   return software ? software : makeRenderer(window);
+}
+
+}  // namespace
+
+ScreenRenderer makeScreenRenderer(SDL_Window* window) {
+  SDL_Renderer* renderer = chooseRenderer(window);
+  if (!renderer) return {};
+  // Where the renderer draws on the CPU anyway, frames are composed on the CPU and copied into the
+  // window's image; any other renderer draws them as batched quads from the atlas textures.
+  return {renderer, rasterisesInSoftware(renderer) ? &compositorPath() : &atlasPath()};
+}
+
+int maxTextureSide(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  int side = MaxSide;
+  if (SDL_GetRendererInfo(renderer, &info) == 0) {
+    if (info.max_texture_width > 0) side = std::min(side, info.max_texture_width);
+    if (info.max_texture_height > 0) side = std::min(side, info.max_texture_height);
+  }
+  return side;
 }
 
 }  // namespace tv::sdl

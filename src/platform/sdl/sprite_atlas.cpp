@@ -1,6 +1,8 @@
 // The sprites' textures for the renderer's path: each sprite lives in shared atlas textures twice,
 // opaque for drawSprite and with its key colour cut out for drawSpriteKeyed, so that a whole board
 // of tiles is drawn with a handful of draw calls.
+#include "platform/sdl/sprite_atlas.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -9,8 +11,7 @@
 #include <vector>
 
 #include "platform/sdl/pixels.h"
-#include "platform/sdl/shared.h"
-#include "platform/sdl/sprite_store.h"
+#include "platform/sdl/renderer_choice.h"
 
 namespace tv::sdl {
 namespace {
@@ -33,6 +34,7 @@ struct Page {
 };
 
 struct Atlas {
+  SDL_Renderer* renderer = nullptr;
   std::vector<Page> pages;
 };
 Atlas atlas;
@@ -48,7 +50,7 @@ int newPage(int width, int height, bool shared) {
     return -1;
   }
   page.texture =
-      SDL_CreateTexture(screenRenderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+      SDL_CreateTexture(atlas.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
   if (!page.texture) return -1;
   SDL_SetTextureBlendMode(page.texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(page.texture, SDL_ScaleModeNearest);
@@ -89,21 +91,14 @@ void uploadPage(Page& page) {
 
 }  // namespace
 
-int maxTextureSide() {
-  SDL_RendererInfo info;
-  int side = MaxSide;
-  if (SDL_GetRendererInfo(screenRenderer(), &info) == 0) {
-    if (info.max_texture_width > 0) side = std::min(side, info.max_texture_width);
-    if (info.max_texture_height > 0) side = std::min(side, info.max_texture_height);
-  }
-  return side;
-}
+void startAtlas(SDL_Renderer* renderer) { atlas = Atlas{renderer, {}}; }
 
 // Small sprites share atlas pages; one that would crowd an atlas gets a texture of its own.
 bool placeInAtlas(std::int64_t width, std::int64_t height, AtlasPlace& place) {
-  int side = std::min(AtlasSize, maxTextureSide());
+  const int longest = maxTextureSide(atlas.renderer);
+  int side = std::min(AtlasSize, longest);
   if (width + Gap > side / 2 || height + Gap > side / 2) {
-    if (width > maxTextureSide() || height > maxTextureSide()) return false;
+    if (width > longest || height > longest) return false;
     int page = newPage(static_cast<int>(width), static_cast<int>(height), false);
     place = {page, 0, 0};
     return page >= 0;
@@ -143,17 +138,17 @@ void writeToAtlas(const Sprite& sprite, const AtlasPlace& place, bool keyed) {
   page.dirtyBottom = std::max(page.dirtyBottom, place.y + static_cast<int>(sprite.height) - 1);
 }
 
-void drawFromAtlas(const Sprite& sprite, const AtlasPlace& place, std::int64_t x, std::int64_t y,
-                   std::int64_t intensity) {
+SDL_Texture* atlasQuad(const Sprite& sprite, const DrawCall& call, SDL_Vertex (&quad)[4]) {
+  const AtlasPlace& place = call.keyed ? sprite.keyed : sprite.opaque;
   Page& page = atlas.pages[place.page];
   uploadPage(page);
-  if (intensity <= 0) return;
+  if (call.intensity <= 0) return nullptr;
   // The turned quad about the sprite's exact centre; at quarter turns the corners land on whole
   // pixels, so the sprite covers the pixels it covers unturned.
   float halfWidth = static_cast<float>(sprite.width) / 2;
   float halfHeight = static_cast<float>(sprite.height) / 2;
-  float centreX = static_cast<float>(x) + halfWidth;
-  float centreY = static_cast<float>(y) + halfHeight;
+  float centreX = static_cast<float>(call.x) + halfWidth;
+  float centreY = static_cast<float>(call.y) + halfHeight;
   float left = static_cast<float>(place.x) / static_cast<float>(page.width);
   float top = static_cast<float>(place.y) / static_cast<float>(page.height);
   float right = static_cast<float>(place.x + sprite.width) / static_cast<float>(page.width);
@@ -162,17 +157,16 @@ void drawFromAtlas(const Sprite& sprite, const AtlasPlace& place, std::int64_t x
                                {halfWidth, -halfHeight, right, top},
                                {halfWidth, halfHeight, right, bottom},
                                {-halfWidth, halfHeight, left, bottom}};
-  SDL_Color colour{255, 255, 255, static_cast<Uint8>(std::min<std::int64_t>(intensity, 255))};
-  SDL_Vertex quad[4];
+  SDL_Color colour{255, 255, 255, static_cast<Uint8>(std::min<std::int64_t>(call.intensity, 255))};
   for (int i = 0; i < 4; ++i) {
     float dx = corners[i][0];
     float dy = corners[i][1];
-    quad[i].position = {centreX + dx * sprite.cosine - dy * sprite.sine,
-                        centreY + dx * sprite.sine + dy * sprite.cosine};
+    quad[i].position = {centreX + dx * call.cosine - dy * call.sine,
+                        centreY + dx * call.sine + dy * call.cosine};
     quad[i].color = colour;
     quad[i].tex_coord = {corners[i][2], corners[i][3]};
   }
-  drawQuad(page.texture, quad);
+  return page.texture;
 }
 
 void releaseAtlas() {

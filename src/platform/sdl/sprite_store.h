@@ -1,6 +1,6 @@
-// What the pieces of the sprite facility share: a sprite's record, its places in the atlas
-// textures, and the CPU compositor that draws it when frames are composed. Used only by
-// src/platform/sdl/sprites.cpp, sprite_atlas.cpp and compositor.cpp.
+// The sprites' records and the store that keeps them under handles and fixed numbers
+// (sprite_store.cpp): what the sprite calls (sprites.cpp), the frame record and both render paths
+// share of a sprite.
 #pragma once
 #include <SDL.h>
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/large_buffer.h"
+#include "platform/handles.h"
 
 namespace tv::sdl {
 
@@ -75,33 +76,36 @@ struct Sprite {
   std::array<bool, 3> drawnTurned{};
 };
 
-// --- The atlas (sprite_atlas.cpp): textures that hold many sprites, for the renderer's path ---
+// The sprite named by the handle or fixed number; nullptr when it names none. Valid until the
+// next sprite is added or a numbered one is dropped.
+Sprite* findSprite(Handle handle);
 
-// The longest side of a texture the renderer takes.
-int maxTextureSide();
+// Keeps a new sprite under the next handle and returns that handle; 0 when there is no memory for
+// it, the sprite then left as it was.
+Handle keepNewSprite(Sprite&& sprite);
 
-// A place for a width x height variant: on a shared atlas page, or a texture of its own for a
-// sprite that would crowd one; false when there is none.
-bool placeInAtlas(std::int64_t width, std::int64_t height, AtlasPlace& place);
+// The sprite kept under a fixed number, made empty (0 x 0) when there was none.
+Sprite& numberedSprite(Handle number);
 
-// Gives back a texture of its own; atlas space is not reused, as sprites are made once, at set-up.
-void freeAtlasPlace(const AtlasPlace& place);
+// Forgets the sprite kept under a fixed number.
+void forgetNumberedSprite(Handle number);
 
-// Writes one variant of the sprite into its place: every texel opaque, or the key colour cut out.
-void writeToAtlas(const Sprite& sprite, const AtlasPlace& place, bool keyed);
+// True when the handle is one keepNewSprite gives out, not a fixed number.
+bool madeHandle(Handle handle);
 
-// Queues the variant at place as a quad turned by the sprite's angle about its centre, with the
-// given intensity (255 opaque); the page's changed rows are uploaded first.
-void drawFromAtlas(const Sprite& sprite, const AtlasPlace& place, std::int64_t x, std::int64_t y,
-                   std::int64_t intensity);
+// A version never given out before, for a sprite whose pixels or key colour changed.
+std::uint64_t nextSpriteVersion();
 
-// Destroys every atlas texture; called before the renderer goes.
-void releaseAtlas();
+// Forgets every sprite; called before the renderer goes.
+void forgetSprites();
 
-// --- The compositor (compositor.cpp): sprites drawn into the back buffer's pixels on the CPU ---
-
-// Draws the sprite at (x, y), turned by its angle, opaque or with its key colour left out, at the
-// given intensity.
-void composeSprite(Sprite& sprite, std::int64_t x, std::int64_t y, bool keyed, std::int64_t intensity);
+// The pixels of the sprite named by the handle or fixed number as 0x00RRGGBB rows of width pixels;
+// false when it names none.
+struct SpritePixels {
+  std::uint32_t* pixels = nullptr;
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+};
+bool spritePixels(Handle sprite, SpritePixels& out);
 
 }  // namespace tv::sdl

@@ -1,61 +1,41 @@
-// Sprites: each keeps its pixels on the CPU under a handle or a fixed number. On the renderer's
-// path each also lives in the atlas textures (sprite_atlas.cpp); when the screen composes its
-// frames on the CPU, sprites have no textures and draw themselves into the back buffer's pixels
-// (compositor.cpp). A draw is recorded with the sprite's angle and version and drawn when the
-// screen draws its recorded calls (screen.cpp).
+// The game's sprite calls: each sprite keeps its pixels on the CPU under a handle or a fixed number
+// (sprite_store.cpp), and the screen's render path is told when one is made, changes or goes. A
+// draw is only recorded (frame_record.cpp), with the sprite's angle and version, and drawn through
+// the render path when the screen draws its recorded calls.
 #include "platform/sprites.h"
 
 #include <SDL.h>
 
 #include <cmath>
 #include <new>
-#include <unordered_map>
-#include <vector>
 
+#include "platform/sdl/attached_screen.h"
+#include "platform/sdl/frame_record.h"
 #include "platform/sdl/pixels.h"
-#include "platform/sdl/shared.h"
+#include "platform/sdl/render_path.h"
+#include "platform/sdl/sprite_calls.h"
 #include "platform/sdl/sprite_store.h"
 
 namespace tv {
 namespace {
 
+using sdl::findSprite;
 using sdl::Sprite;
 
-constexpr std::int64_t FirstHandle = std::int64_t{1} << 32;
-
-struct SpriteStore {
-  std::vector<Sprite> made;                           // handle FirstHandle + index
-  std::unordered_map<std::int64_t, Sprite> numbered;  // fixed numbers chosen by the program
-};
-SpriteStore store;
-std::uint64_t lastVersion = 0;  // the versions given out so far, to sprites of every store
-
-Sprite* findSprite(Handle handle) {
-  if (handle >= FirstHandle) {
-    std::int64_t index = handle - FirstHandle;
-    return index < static_cast<std::int64_t>(store.made.size()) ? &store.made[index] : nullptr;
-  }
-  auto found = store.numbered.find(handle);
-  return found == store.numbered.end() ? nullptr : &found->second;
-}
-
 void writeSprite(Sprite& sprite, bool opaqueToo) {
-  sprite.version = ++lastVersion;
+  sprite.version = sdl::nextSpriteVersion();
   sprite.keyedRectsStale = true;
   for (auto& pixels : sprite.turned) pixels.clear();
   sprite.drawnTurned = {};
-  if (sdl::composing()) return;
-  // Quads already queued show the sprite as it was.
-  sdl::flushQuads();
-  if (opaqueToo) sdl::writeToAtlas(sprite, sprite.opaque, false);
-  sdl::writeToAtlas(sprite, sprite.keyed, true);
+  if (const sdl::RenderPath* path = sdl::screenPath()) path->spriteWritten(sprite, opaqueToo);
 }
 
-// A sprite with key colour black, placed in the atlas, black unless the caller is about to write
-// every pixel; false when it cannot be made.
+// A sprite with key colour black, given room by the render path, black unless the caller is about
+// to write every pixel; false when it cannot be made.
 bool makeSprite(Sprite& sprite, std::int64_t width, std::int64_t height, bool black = true) {
-  if (!sdl::screenRenderer() || width <= 0 || height <= 0 || width > sdl::maxTextureSide() ||
-      height > sdl::maxTextureSide()) {
+  const sdl::RenderPath* path = sdl::screenPath();
+  if (!path || width <= 0 || height <= 0 || width > sdl::longestSpriteSide() ||
+      height > sdl::longestSpriteSide()) {
     return false;
   }
   try {
@@ -70,22 +50,15 @@ bool makeSprite(Sprite& sprite, std::int64_t width, std::int64_t height, bool bl
   }
   sprite.width = width;
   sprite.height = height;
-  if (sdl::composing()) return true;
-  if (!sdl::placeInAtlas(width, height, sprite.opaque)) return false;
-  if (!sdl::placeInAtlas(width, height, sprite.keyed)) {
-    sdl::freeAtlasPlace(sprite.opaque);
-    return false;
-  }
-  return true;
+  return path->spriteMade(sprite);
 }
 
 void dropSprite(Sprite& sprite) {
-  sdl::freeAtlasPlace(sprite.opaque);
-  sdl::freeAtlasPlace(sprite.keyed);
+  if (const sdl::RenderPath* path = sdl::screenPath()) path->spriteDropped(sprite);
   sprite = Sprite{};
 }
 
-// Draws the sprite at (x, y) on whichever path the screen takes.
+// Records a draw of the sprite at (x, y), drawn with the frame.
 std::int64_t drawPlaced(Handle handle, std::int64_t x, std::int64_t y, bool keyed, std::int64_t intensity) {
   Sprite* sprite = findSprite(handle);
   if (!sprite || !sdl::screenRenderer()) return 0;
@@ -108,37 +81,8 @@ std::int64_t drawPlaced(Handle handle, std::int64_t x, std::int64_t y, bool keye
 
 namespace sdl {
 
-bool spritePixels(Handle handle, SpritePixels& out) {
-  Sprite* sprite = findSprite(handle);
-  if (!sprite) return false;
-  out = {sprite->pixels.data(), sprite->width, sprite->height};
-  return true;
-}
-
-void drawSpriteCall(const DrawCall& call) {
-  Sprite* sprite = findSprite(call.sprite);
-  if (!sprite) return;
-  // The sprite at the angle it had when the call was made; its angle now is for the next call.
-  const float cosine = sprite->cosine;
-  const float sine = sprite->sine;
-  sprite->cosine = call.cosine;
-  sprite->sine = call.sine;
-  if (composing()) {
-    if (call.intensity > 0) composeSprite(*sprite, call.x, call.y, call.keyed, call.intensity);
-  } else {
-    drawFromAtlas(*sprite, call.keyed ? sprite->keyed : sprite->opaque, call.x, call.y, call.intensity);
-  }
-  sprite->cosine = cosine;
-  sprite->sine = sine;
-}
-
 void spritePixelsWritten(Handle handle) {
   if (Sprite* sprite = findSprite(handle)) writeSprite(*sprite, true);
-}
-
-void releaseSprites() {
-  releaseAtlas();
-  store = SpriteStore{};
 }
 
 }  // namespace sdl
@@ -149,14 +93,13 @@ namespace {
 Handle addSprite(std::int64_t width, std::int64_t height, bool black) {
   Sprite sprite;
   if (!makeSprite(sprite, width, height, black)) return 0;
-  try {
-    store.made.push_back(std::move(sprite));
-  } catch (const std::bad_alloc&) {
+  const Handle handle = sdl::keepNewSprite(std::move(sprite));
+  if (handle == 0) {
     dropSprite(sprite);
     return 0;
   }
-  if (black) writeSprite(store.made.back(), true);
-  return FirstHandle + static_cast<Handle>(store.made.size()) - 1;
+  if (black) writeSprite(*findSprite(handle), true);
+  return handle;
 }
 
 }  // namespace
@@ -171,7 +114,7 @@ Handle copyToSprite(std::int64_t slot, std::int64_t x, std::int64_t y, std::int6
       y > screenHeight - height) {
     return 0;
   }
-  if (slot != NewSprite && (slot < 0 || slot >= FirstHandle)) return 0;
+  if (slot != NewSprite && (slot < 0 || sdl::madeHandle(slot))) return 0;
   const std::uint32_t* backBuffer = sdl::backBufferPixels();
   if (!backBuffer) return 0;
 
@@ -181,11 +124,11 @@ Handle copyToSprite(std::int64_t slot, std::int64_t x, std::int64_t y, std::int6
     handle = addSprite(width, height, false);
     sprite = findSprite(handle);
   } else {
-    Sprite& kept = store.numbered[slot];
+    Sprite& kept = sdl::numberedSprite(slot);
     if (kept.width != width || kept.height != height) {
       dropSprite(kept);
       if (!makeSprite(kept, width, height, false)) {
-        store.numbered.erase(slot);
+        sdl::forgetNumberedSprite(slot);
         return 0;
       }
     }
@@ -206,7 +149,7 @@ void setSpriteKeyColour(Handle handle, Colour colour) {
   Sprite* sprite = findSprite(handle);
   if (!sprite || sprite->key == sdl::pixelOf(colour)) return;
   // Draws already recorded show the sprite with its old key.
-  sdl::drawRecorded();
+  sdl::drawPending();
   sprite->key = sdl::pixelOf(colour);
   writeSprite(*sprite, false);
 }

@@ -4,8 +4,9 @@
 
 #include "platform/core/event_queue.h"
 #include "platform/events.h"
+#include "platform/sdl/attached_screen.h"
 #include "platform/sdl/game_window.h"
-#include "platform/sdl/shared.h"
+#include "platform/sdl/window_placement.h"
 #include "platform/x11/pointer_watch.h"
 
 namespace tv {
