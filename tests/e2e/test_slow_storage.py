@@ -1,7 +1,7 @@
 """A picture on storage that answers slowly or stops answering, served by a FUSE file system.
 
 The game window answers while the picture is read: from about 0.3 s on it shows a progress bar
-that grows with the read, Escape and the close box end the game at once (exit code 0), and
+that grows with the read (its first half) and the decode (its second), Escape and the close box end the game at once (exit code 0), and
 storage that has not answered for 10 s is named in the refusal, with how far the read came.
 A read the kernel still holds keeps the process from ending until the storage answers, so the
 game's window goes first: the time until it leaves the screen is what the player sees.
@@ -52,9 +52,10 @@ def wait_for_the_stall(desk, window):
     """Waits until the bar stands where the storage stopped answering; returns its fill."""
     def at_stall():
         fill = bar_fill(desk.windows.shot(window.wid))
-        return fill if fill is not None and fill > 0.37 else None
+        return fill if fill is not None and fill > 0.18 else None
+    # The read is the first half of the bar, the decode the second.
     fill = wait_until(at_stall, "the bar at the stall", timeout=10)
-    assert fill < 0.42, f"the bar shows {fill:.2f} of a read stuck at 48 of 123 KB"
+    assert fill < 0.21, f"the bar shows {fill:.2f} of a read stuck at 48 of 123 KB"
     return fill
 
 

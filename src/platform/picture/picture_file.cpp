@@ -53,6 +53,7 @@ struct Ahead {
   std::atomic<bool> stop{false};
   std::thread worker;
   ReadProgress progress;
+  std::atomic<std::int64_t> decodedPermille{0};
   std::atomic<bool> finished{false};
   DecodedFile made;
 };
@@ -63,7 +64,7 @@ std::atomic<std::int64_t> stallMs{StorageStallMs};
 }  // namespace
 
 DecodedFile decodeFile(const std::string& path, NextSize nextSize, const std::atomic<bool>* stop,
-                       ReadProgress* progress) {
+                       ReadProgress* progress, std::atomic<std::int64_t>* decodedPermille) {
   DecodedFile decoded;
   // The file is held whole while it decodes, so what is free bounds it as it bounds the decode,
   // which is then held to what is left. Storage that stops answering is given up on, by name.
@@ -79,7 +80,8 @@ DecodedFile decodeFile(const std::string& path, NextSize nextSize, const std::at
   ShrinkChoice shrink;
   if (nextSize != nullptr) shrink = nextSize;
   decoded.decoded = decodeJpeg(decoded.file.bytes.get(), decoded.file.size, decoded.picture, decoded.error,
-                               memoryAvailable(), shrink, stop);
+                               memoryAvailable(), shrink, stop, decodedPermille);
+  if (decodedPermille != nullptr) decodedPermille->store(1000, std::memory_order_relaxed);
   if (!decoded.decoded) {
     const std::string english = decoded.error;
     decoded.error = translated(english.c_str());
@@ -99,7 +101,7 @@ void decodeAhead(const std::string& path, NextSize nextSize) {
   try {
     Ahead* job = next.get();
     next->worker = std::thread([job] {
-      job->made = decodeFile(job->path, job->nextSize, &job->stop, &job->progress);
+      job->made = decodeFile(job->path, job->nextSize, &job->stop, &job->progress, &job->decodedPermille);
       job->finished.store(true, std::memory_order_release);
     });
   } catch (const std::system_error&) {
@@ -113,8 +115,11 @@ bool decodeAheadProgress(std::int64_t& done, std::int64_t& total) {
     done = total = 0;
     return true;
   }
-  done = ahead->progress.done.load(std::memory_order_relaxed);
-  total = ahead->progress.total.load(std::memory_order_relaxed);
+  const std::int64_t size = ahead->progress.total.load(std::memory_order_relaxed);
+  const std::int64_t decoded = ahead->decodedPermille.load(std::memory_order_relaxed);
+  done = ahead->progress.done.load(std::memory_order_relaxed) + size / 1000 * decoded +
+         size % 1000 * decoded / 1000;
+  total = 2 * size;
   return ahead->finished.load(std::memory_order_acquire);
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "image_test_helpers.h"
+#include "platform/picture/jpeg_decode.h"
 #include "platform/testing/test_hooks.h"
 
 extern char** environ;
@@ -125,14 +126,15 @@ TEST_F(SlowStorageTest, AReadThatKeepsMovingShowsItsProgressAndGivesThePicture) 
   prepareImage(storage.path());
   std::vector<std::pair<std::int64_t, std::int64_t>> seen;
   ASSERT_TRUE(followProgress(seen));
-  std::vector<std::int64_t> partway;
+  // The read is the first half of the way; it moved step by step.
+  std::vector<std::int64_t> reading;
   for (const auto& [done, total] : seen) {
     if (total == 0) continue;
-    EXPECT_EQ(total, 40'000);
-    if (done > 0 && done < total) partway.push_back(done);
+    EXPECT_EQ(total, 80'000);
+    if (done > 0 && done < 40'000) reading.push_back(done);
   }
-  EXPECT_GE(partway.size(), 4u);
-  EXPECT_TRUE(std::is_sorted(partway.begin(), partway.end()));
+  EXPECT_GE(reading.size(), 4u);
+  EXPECT_TRUE(std::is_sorted(reading.begin(), reading.end()));
   const Handle image = decodeImage(storage.path());
   ASSERT_NE(image, 0) << lastImageError();
   EXPECT_EQ(widthOfImage(image), 64);
@@ -150,12 +152,28 @@ TEST_F(SlowStorageTest, StorageThatStopsAnsweringIsGivenUpOnWithHowFarItCame) {
   ASSERT_TRUE(followProgress(seen));
   EXPECT_GE(secondsSince(start), 0.5);
   ASSERT_FALSE(seen.empty());
-  EXPECT_EQ(seen.back(), (std::pair<std::int64_t, std::int64_t>{49'152, 115'000}));
+  EXPECT_EQ(seen.back(), (std::pair<std::int64_t, std::int64_t>{49'152, 230'000}));
   // Taken at once, without asking the stalled storage again.
   const Clock::time_point asked = Clock::now();
   EXPECT_EQ(decodeImage(storage.path()), 0);
   EXPECT_LT(secondsSince(asked), 0.25);
   EXPECT_EQ(lastImageError(), "the storage it is on stopped answering after 48 KB of 113 KB.");
+}
+
+// The decode's half of the way: libjpeg's passes, through every scan of a progressive file and
+// every row put out, up to the whole.
+TEST(DecodeProgress, GrowsWithThePassesToTheWhole) {
+  test::JpegFixture fixture = test::solidRgb(512, 384, 30, 160, 90);
+  fixture.progressive = true;
+  const test::Bytes file = test::encodeJpeg(fixture);
+  std::atomic<std::int64_t> permille{0};
+  RgbPicture picture;
+  std::string reason;
+  ASSERT_TRUE(
+      decodeJpeg(file.data(), file.size(), picture, reason, std::int64_t{1} << 30, {}, nullptr, &permille))
+      << reason;
+  EXPECT_GE(permille.load(), 900);
+  EXPECT_LE(permille.load(), 1000);
 }
 
 // The game ends while a read hangs: the decode is stopped and dropped without waiting for it.
