@@ -45,7 +45,10 @@ constexpr std::size_t ReadStep = std::size_t{64} << 10;
 // How often a watched read looks at its progress, its stall and its stop.
 constexpr auto WatchStep = std::chrono::milliseconds(20);
 
-WholeFile readCounting(const std::string& path, std::int64_t maxBytes, ReadProgress* progress);
+// Reads as readWholeFile does, counting the bytes read into progress (when given); gives up with
+// Stopped between steps once abandon (when given) is set.
+WholeFile readCounting(const std::string& path, std::int64_t maxBytes, ReadProgress* progress,
+                       const std::atomic<bool>* abandon = nullptr);
 
 // A watched read's state, shared by its reading thread and its caller, either of which may end
 // first: the one left releases it.
@@ -55,7 +58,14 @@ struct WatchedRead {
   bool finished = false;
   WholeFile file;
   ReadProgress progress;
+  std::atomic<bool> abandoned{false};  // the caller has given up: the rest is not read
 };
+
+// The caller's side of a watched read it gives up on: the reading thread stops at its next step.
+WholeFile abandon(WatchedRead& read, WholeFile file) {
+  read.abandoned.store(true, std::memory_order_relaxed);
+  return file;
+}
 
 }  // namespace
 
@@ -68,7 +78,7 @@ WholeFile readWholeFileWatched(const std::string& path, std::int64_t maxBytes, R
   auto read = std::make_shared<WatchedRead>();
   try {
     std::thread([read, path, maxBytes] {
-      WholeFile file = readCounting(path, maxBytes, &read->progress);
+      WholeFile file = readCounting(path, maxBytes, &read->progress, &read->abandoned);
       const std::lock_guard<std::mutex> held(read->lock);
       read->file = std::move(file);
       read->finished = true;
@@ -91,7 +101,8 @@ WholeFile readWholeFileWatched(const std::string& path, std::int64_t maxBytes, R
     const std::int64_t total = read->progress.total.load();
     progress.total.store(total);
     progress.done.store(done);
-    if (stop != nullptr && stop->load(std::memory_order_relaxed)) return failed(FileProblem::Stopped);
+    if (stop != nullptr && stop->load(std::memory_order_relaxed))
+      return abandon(*read, failed(FileProblem::Stopped));
     const Clock::time_point now = Clock::now();
     if (done != lastDone) {
       lastDone = done;
@@ -100,14 +111,15 @@ WholeFile readWholeFileWatched(const std::string& path, std::int64_t maxBytes, R
       WholeFile file = failed(FileProblem::Stalled);
       file.size = static_cast<std::size_t>(done);
       file.sizeOnDisk = total;
-      return file;
+      return abandon(*read, std::move(file));
     }
   }
 }
 
 namespace {
 
-WholeFile readCounting(const std::string& path, std::int64_t maxBytes, ReadProgress* progress) {
+WholeFile readCounting(const std::string& path, std::int64_t maxBytes, ReadProgress* progress,
+                       const std::atomic<bool>* abandon) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0)
     return failed(errno == ENOENT || errno == ENOTDIR ? FileProblem::Missing : FileProblem::Unreadable,
@@ -148,6 +160,7 @@ WholeFile readCounting(const std::string& path, std::int64_t maxBytes, ReadProgr
       file.bytes = std::move(larger);
       capacity = grown;
     }
+    if (abandon != nullptr && abandon->load(std::memory_order_relaxed)) return failed(FileProblem::Stopped);
     ssize_t got = read(fd, file.bytes.get() + file.size, std::min(capacity - file.size, ReadStep));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return failed(FileProblem::Unreadable, errno);
