@@ -12,6 +12,8 @@ testing=(
   libgtest-dev libgmock-dev libbenchmark-dev icc-profiles-free
   xvfb xauth openbox x11-utils x11-xkb-utils xsettingsd xclip imagemagick
   python3 python3-pil python3-pytest python3-pytest-timeout python3-xlib
+  # Slow and stalled storage for the picture: a FUSE file system of the tests' own.
+  fuse3 python3-fusepy
   desktop-file-utils appstream dpkg-dev lintian
   # The dialogs in other languages and read by a screen reader: the locales' sources (compiled
   # into a test's own folder), and the accessibility bus with its GTK bridge and Python client.

@@ -23,6 +23,12 @@ Handle decodeImage(const std::string& path, NextSize nextSize = nullptr);
 // only when path still names the file it read, unchanged; stopImages drops it.
 void prepareImage(const std::string& path, NextSize nextSize = nullptr);
 
+// How far the decode started by prepareImage has come: done of total, the first half of total its
+// file read byte by byte, the second its decode (total 0 until the file's size is known); true once
+// it has ended, or when none is under way, so that decodeImage then answers without waiting. Storage that
+// stops answering ends it after ten seconds, and decodeImage then says so.
+bool imageProgress(std::int64_t& done, std::int64_t& total);
+
 // Why the last decodeImage gave 0, in words for the player.
 std::string lastImageError();
 

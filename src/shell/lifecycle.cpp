@@ -18,6 +18,7 @@
 #include "shell/frame_loop.h"
 #include "shell/game_constants.h"
 #include "shell/game_state.h"
+#include "shell/picture_wait.h"
 #include "shell/version.h"
 
 namespace tv {
@@ -84,6 +85,8 @@ void setUpGame(const CommandLine& line) {
   startPointer();
 
   if (startAudio()) loadSounds();
+  // The window answers while the picture is still being read or decoded.
+  waitForPicture();
   const std::string refusal = buildBoard(path);
   if (!refusal.empty()) {
     // TRANSLATORS: the first %s is the picture's file name, the second why it cannot be played.

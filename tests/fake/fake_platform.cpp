@@ -313,7 +313,20 @@ Handle decodeImage(const std::string& path, NextSize) {
   return h;
 }
 void prepareImage(const std::string& path, NextSize) { record("prepareImage", {}, path); }
-std::string lastImageError() { return "the file does not exist."; }
+bool imageProgress(std::int64_t& done, std::int64_t& total) {
+  std::deque<std::pair<std::int64_t, std::int64_t>>& script = state().loadingScript;
+  done = total = 0;
+  if (script.empty()) {
+    record("imageProgress", {1});
+    return true;
+  }
+  done = script.front().first;
+  total = script.front().second;
+  script.pop_front();
+  record("imageProgress", {0, done, total});
+  return false;
+}
+std::string lastImageError() { return state().imageError; }
 std::int64_t widthOfImage(Handle image) {
   auto it = state().images.find(image);
   return it == state().images.end() ? 0 : it->second.first;

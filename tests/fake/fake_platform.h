@@ -76,6 +76,10 @@ struct State {
   std::int64_t spritesBeforeFailure = -1;  // new sprites made before newSprite/copyToSprite fail
   std::map<std::string, std::pair<std::int64_t, std::int64_t>> pictures;  // path -> decoded size
   std::map<Handle, std::pair<std::int64_t, std::int64_t>> images;
+  // What imageProgress answers, in order, as (done, total) while the picture still loads; once
+  // empty, the picture has loaded. lastImageError's answer.
+  std::deque<std::pair<std::int64_t, std::int64_t>> loadingScript;
+  std::string imageError = "the file does not exist.";
   std::map<Handle, Sprite> sprites;  // fixed numbers and new handles
   std::map<Handle, Window> windows;
   std::map<std::int64_t, Control> controls;

@@ -7,8 +7,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "platform/core/large_buffer.h"
 
@@ -33,9 +39,87 @@ struct FileCloser {
   ~FileCloser() { close(fd); }
 };
 
+// Each read asks for at most this much, so that progress moves on storage that answers slowly.
+constexpr std::size_t ReadStep = std::size_t{64} << 10;
+
+// How often a watched read looks at its progress, its stall and its stop.
+constexpr auto WatchStep = std::chrono::milliseconds(20);
+
+// Reads as readWholeFile does, counting the bytes read into progress (when given); gives up with
+// Stopped between steps once abandon (when given) is set.
+WholeFile readCounting(const std::string& path, std::int64_t maxBytes, ReadProgress* progress,
+                       const std::atomic<bool>* abandon = nullptr);
+
+// A watched read's state, shared by its reading thread and its caller, either of which may end
+// first: the one left releases it.
+struct WatchedRead {
+  std::mutex lock;
+  std::condition_variable ended;
+  bool finished = false;
+  WholeFile file;
+  ReadProgress progress;
+  std::atomic<bool> abandoned{false};  // the caller has given up: the rest is not read
+};
+
+// The caller's side of a watched read it gives up on: the reading thread stops at its next step.
+WholeFile abandon(WatchedRead& read, WholeFile file) {
+  read.abandoned.store(true, std::memory_order_relaxed);
+  return file;
+}
+
 }  // namespace
 
 WholeFile readWholeFile(const std::string& path, std::int64_t maxBytes) {
+  return readCounting(path, maxBytes, nullptr);
+}
+
+WholeFile readWholeFileWatched(const std::string& path, std::int64_t maxBytes, ReadProgress& progress,
+                               std::int64_t stallMs, const std::atomic<bool>* stop) {
+  auto read = std::make_shared<WatchedRead>();
+  try {
+    std::thread([read, path, maxBytes] {
+      WholeFile file = readCounting(path, maxBytes, &read->progress, &read->abandoned);
+      const std::lock_guard<std::mutex> held(read->lock);
+      read->file = std::move(file);
+      read->finished = true;
+      read->ended.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    return readCounting(path, maxBytes, &progress);
+  }
+  using Clock = std::chrono::steady_clock;
+  std::int64_t lastDone = -1;
+  Clock::time_point lastMoved = Clock::now();
+  std::unique_lock<std::mutex> held(read->lock);
+  for (;;) {
+    if (read->ended.wait_for(held, WatchStep, [&read] { return read->finished; })) {
+      progress.total.store(read->progress.total.load());
+      progress.done.store(read->progress.done.load());
+      return std::move(read->file);
+    }
+    const std::int64_t done = read->progress.done.load();
+    const std::int64_t total = read->progress.total.load();
+    progress.total.store(total);
+    progress.done.store(done);
+    if (stop != nullptr && stop->load(std::memory_order_relaxed))
+      return abandon(*read, failed(FileProblem::Stopped));
+    const Clock::time_point now = Clock::now();
+    if (done != lastDone) {
+      lastDone = done;
+      lastMoved = now;
+    } else if (now - lastMoved >= std::chrono::milliseconds(stallMs)) {
+      WholeFile file = failed(FileProblem::Stalled);
+      file.size = static_cast<std::size_t>(done);
+      file.sizeOnDisk = total;
+      return abandon(*read, std::move(file));
+    }
+  }
+}
+
+namespace {
+
+WholeFile readCounting(const std::string& path, std::int64_t maxBytes, ReadProgress* progress,
+                       const std::atomic<bool>* abandon) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0)
     return failed(errno == ENOENT || errno == ENOTDIR ? FileProblem::Missing : FileProblem::Unreadable,
@@ -58,6 +142,7 @@ WholeFile readWholeFile(const std::string& path, std::int64_t maxBytes) {
   WholeFile file;
   file.sizeOnDisk = info.st_size;
   file.identity = identityOf(info);
+  if (progress != nullptr) progress->total.store(info.st_size);
   std::size_t capacity = sizeKnown ? static_cast<std::size_t>(info.st_size) : std::size_t{64} << 10;
   file.bytes.reset(new (std::nothrow) std::uint8_t[capacity]);
   if (!file.bytes) return failed(FileProblem::NoMemory);
@@ -75,15 +160,19 @@ WholeFile readWholeFile(const std::string& path, std::int64_t maxBytes) {
       file.bytes = std::move(larger);
       capacity = grown;
     }
-    ssize_t got = read(fd, file.bytes.get() + file.size, capacity - file.size);
+    if (abandon != nullptr && abandon->load(std::memory_order_relaxed)) return failed(FileProblem::Stopped);
+    ssize_t got = read(fd, file.bytes.get() + file.size, std::min(capacity - file.size, ReadStep));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return failed(FileProblem::Unreadable, errno);
     if (got == 0) break;  // the end, or a file that shrank while it was read: keep what is there
     file.size += static_cast<std::size_t>(got);
+    if (progress != nullptr) progress->done.store(static_cast<std::int64_t>(file.size));
   }
   if (file.size == 0) return failed(FileProblem::Empty);
   return file;
 }
+
+}  // namespace
 
 bool fileStillIs(const std::string& path, const FileIdentity& identity) {
   struct stat info {};

@@ -123,6 +123,9 @@ void showErrorMessage(const std::string& text) {
 }
 
 void endProcess() {
+  // The windows destroyed so far leave the screen now: a read the system still holds (storage
+  // that stopped answering) can keep the process, and its display connection, from ending.
+  if (state.gtkStarted) gdk_display_flush(gdk_display_get_default());
   std::fflush(nullptr);
   std::exit(0);
 }

@@ -151,7 +151,8 @@ bool runDecoder(DecoderRun& run, const std::uint8_t* bytes, std::size_t size) {
 }  // namespace jpeg
 
 bool decodeJpeg(const std::uint8_t* bytes, std::size_t size, RgbPicture& picture, std::string& reason,
-                std::int64_t memoryBudget, const ShrinkChoice& shrink, const std::atomic<bool>* stop) {
+                std::int64_t memoryBudget, const ShrinkChoice& shrink, const std::atomic<bool>* stop,
+                std::atomic<std::int64_t>* permille) {
   if (bytes == nullptr || size < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8) {
     reason = N_("it is not a JPEG picture.");  // translated where the player is told
     return false;
@@ -161,6 +162,7 @@ bool decodeJpeg(const std::uint8_t* bytes, std::size_t size, RgbPicture& picture
   run.orientation = jpegFileOrientation(bytes, size);
   run.choose = &shrink;
   run.scans.stop = stop;
+  run.scans.permille = permille;
   bool decoded = jpeg::runDecoder(run, bytes, size);
   jpeg_destroy_decompress(&run.cinfo);
   freeLarge(run.ring, run.ringBytes);

@@ -47,9 +47,10 @@ using ShrinkChoice = std::function<void(std::int64_t width, std::int64_t height,
 // as decoding and then rescaling (for a picture stored turned or mirrored, which is shrunk as stored
 // and then stood upright, within one level per channel), without the full picture in memory.
 // Otherwise the picture comes out at full size. Once stop (when given) is set, the decode ends soon
-// after, as a failure.
+// after, as a failure. permille (when given) follows how far the decode has come, in thousandths;
+// it only grows.
 bool decodeJpeg(const std::uint8_t* bytes, std::size_t size, RgbPicture& picture, std::string& reason,
                 std::int64_t memoryBudget, const ShrinkChoice& shrink = {},
-                const std::atomic<bool>* stop = nullptr);
+                const std::atomic<bool>* stop = nullptr, std::atomic<std::int64_t>* permille = nullptr);
 
 }  // namespace tv

@@ -68,6 +68,16 @@ void checkScans(j_common_ptr common) {
     limit->stopped = true;
     (*common->err->error_exit)(common);
   }
+  const jpeg_progress_mgr& pass = *common->progress;
+  if (limit->permille != nullptr && pass.pass_limit > 0 && pass.total_passes > 0) {
+    // libjpeg may count more passes as it learns the file's scans: the share never goes back.
+    const std::int64_t share =
+        std::min<std::int64_t>(1000, (std::int64_t{pass.completed_passes} * 1000 +
+                                      std::int64_t{pass.pass_counter} * 1000 / pass.pass_limit) /
+                                         pass.total_passes);
+    if (share > limit->permille->load(std::memory_order_relaxed))
+      limit->permille->store(share, std::memory_order_relaxed);
+  }
   if (cinfo->input_scan_number == limit->lastScan) return;
   limit->lastScan = cinfo->input_scan_number;
   if (limit->blockLimit == 0)

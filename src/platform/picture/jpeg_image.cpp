@@ -89,6 +89,8 @@ Handle decodeImage(const std::string& path, NextSize nextSize) {
 
 void prepareImage(const std::string& path, NextSize nextSize) { decodeAhead(path, nextSize); }
 
+bool imageProgress(std::int64_t& done, std::int64_t& total) { return decodeAheadProgress(done, total); }
+
 std::string lastImageError() { return facility.lastError; }
 
 std::int64_t widthOfImage(Handle image) {

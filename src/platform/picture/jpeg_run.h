@@ -51,6 +51,7 @@ struct ScanLimit {
   ScanExcess excess = ScanExcess::None;
   const std::atomic<bool>* stop = nullptr;
   bool stopped = false;
+  std::atomic<std::int64_t>* permille = nullptr;  // how far the decode has come, when asked
 };
 
 // One decoder run. It lives in the caller's frame, so everything written here between setjmp and a

@@ -15,8 +15,16 @@ namespace {
 
 // The player's words for a file that could not be read, in the player's language for the reasons
 // a player meets (the rarer ones, with figures in them, stay English).
+std::string kilobytes(std::int64_t bytes) { return std::to_string((bytes + 1023) / 1024) + " KB"; }
+
 std::string fileReason(const WholeFile& file) {
   switch (file.problem) {
+    case FileProblem::Stalled:
+      if (file.sizeOnDisk <= 0) return "the storage it is on stopped answering.";
+      return "the storage it is on stopped answering after " +
+             kilobytes(static_cast<std::int64_t>(file.size)) + " of " + kilobytes(file.sizeOnDisk) + ".";
+    case FileProblem::Stopped:
+      return "the reading was stopped.";
     case FileProblem::Missing:
       return translated(N_("the file does not exist."));
     case FileProblem::Folder:
@@ -44,27 +52,36 @@ struct Ahead {
   NextSize nextSize = nullptr;
   std::atomic<bool> stop{false};
   std::thread worker;
+  ReadProgress progress;
+  std::atomic<std::int64_t> decodedPermille{0};
+  std::atomic<bool> finished{false};
   DecodedFile made;
 };
 std::unique_ptr<Ahead> ahead;
 std::int64_t takenFromAhead = 0;
+std::atomic<std::int64_t> stallMs{StorageStallMs};
 
 }  // namespace
 
-DecodedFile decodeFile(const std::string& path, NextSize nextSize, const std::atomic<bool>* stop) {
+DecodedFile decodeFile(const std::string& path, NextSize nextSize, const std::atomic<bool>* stop,
+                       ReadProgress* progress, std::atomic<std::int64_t>* decodedPermille) {
   DecodedFile decoded;
   // The file is held whole while it decodes, so what is free bounds it as it bounds the decode,
-  // which is then held to what is left.
-  decoded.file = readWholeFile(path, memoryAvailable());
+  // which is then held to what is left. Storage that stops answering is given up on, by name.
+  ReadProgress ownProgress;
+  decoded.file =
+      readWholeFileWatched(path, memoryAvailable(), progress ? *progress : ownProgress, stallMs, stop);
   decoded.identity = decoded.file.identity;
   if (decoded.file.problem != FileProblem::None) {
+    decoded.stalled = decoded.file.problem == FileProblem::Stalled;
     decoded.error = fileReason(decoded.file);
     return decoded;
   }
   ShrinkChoice shrink;
   if (nextSize != nullptr) shrink = nextSize;
   decoded.decoded = decodeJpeg(decoded.file.bytes.get(), decoded.file.size, decoded.picture, decoded.error,
-                               memoryAvailable(), shrink, stop);
+                               memoryAvailable(), shrink, stop, decodedPermille);
+  if (decodedPermille != nullptr) decodedPermille->store(1000, std::memory_order_relaxed);
   if (!decoded.decoded) {
     const std::string english = decoded.error;
     decoded.error = translated(english.c_str());
@@ -83,11 +100,27 @@ void decodeAhead(const std::string& path, NextSize nextSize) {
   next->nextSize = nextSize;
   try {
     Ahead* job = next.get();
-    next->worker = std::thread([job] { job->made = decodeFile(job->path, job->nextSize, &job->stop); });
+    next->worker = std::thread([job] {
+      job->made = decodeFile(job->path, job->nextSize, &job->stop, &job->progress, &job->decodedPermille);
+      job->finished.store(true, std::memory_order_release);
+    });
   } catch (const std::system_error&) {
     return;  // no thread to be had: the picture is decoded when it is asked for
   }
   ahead = std::move(next);
+}
+
+bool decodeAheadProgress(std::int64_t& done, std::int64_t& total) {
+  if (!ahead) {
+    done = total = 0;
+    return true;
+  }
+  const std::int64_t size = ahead->progress.total.load(std::memory_order_relaxed);
+  const std::int64_t decoded = ahead->decodedPermille.load(std::memory_order_relaxed);
+  done = ahead->progress.done.load(std::memory_order_relaxed) + size / 1000 * decoded +
+         size % 1000 * decoded / 1000;
+  total = 2 * size;
+  return ahead->finished.load(std::memory_order_acquire);
 }
 
 bool takeDecodedAhead(const std::string& path, NextSize nextSize, DecodedFile& decoded) {
@@ -99,6 +132,11 @@ bool takeDecodedAhead(const std::string& path, NextSize nextSize, DecodedFile& d
   if (ahead->worker.joinable()) ahead->worker.join();
   DecodedFile made = std::move(ahead->made);
   ahead.reset();
+  // Storage that stopped answering would only be waited on again.
+  if (made.stalled) {
+    decoded = std::move(made);
+    return true;
+  }
   // A file replaced or rewritten since it was read is decoded again as it is now; so is one that
   // failed, whose failure may have been the memory free at that moment.
   if (!made.decoded || !fileStillIs(path, made.identity)) return false;
@@ -119,5 +157,7 @@ void finishImageAhead() {
 }
 
 std::int64_t imagesTakenFromAhead() { return takenFromAhead; }
+
+void setStorageStallMs(std::int64_t ms) { stallMs = ms > 0 ? ms : StorageStallMs; }
 
 }  // namespace tv

@@ -15,18 +15,31 @@ struct DecodedFile {
   FileIdentity identity;
   RgbPicture picture;
   bool decoded = false;
-  std::string error;  // why not, in words for the player
+  std::string error;     // why not, in words for the player
+  bool stalled = false;  // the storage stopped answering: asking again would only wait again
 };
 
-// Reads and decodes the file at path as decodeImage does; once stop (when given) is set, it ends
-// soon after, undecoded.
-DecodedFile decodeFile(const std::string& path, NextSize nextSize, const std::atomic<bool>* stop = nullptr);
+// How long storage may go without answering before a read gives up on it.
+constexpr std::int64_t StorageStallMs = 10'000;
+
+// Reads and decodes the file at path as decodeImage does, the read followed in progress and the
+// decode in decodedPermille (when given; 1000 once it has ended); once stop (when given) is set, it
+// ends soon after, undecoded.
+DecodedFile decodeFile(const std::string& path, NextSize nextSize, const std::atomic<bool>* stop = nullptr,
+                       ReadProgress* progress = nullptr,
+                       std::atomic<std::int64_t>* decodedPermille = nullptr);
 
 // Starts decodeFile(path, nextSize) on a thread of its own, in place of any decode ahead before.
 void decodeAhead(const std::string& path, NextSize nextSize);
 
+// How far the decode ahead has come: done of total, where total is twice the file's size (0 until
+// it is known), the first half its bytes read and the second its decode; true once it has ended,
+// or when there is none, so that takeDecodedAhead will not wait.
+bool decodeAheadProgress(std::int64_t& done, std::int64_t& total);
+
 // Waits for the decode ahead of path with nextSize and hands over what it made, when it decoded
-// the picture and path still names the same unchanged file; false otherwise (any decode ahead is
+// the picture and path still names the same unchanged file, or when its storage stopped answering
+// (then with that failure); false otherwise (any decode ahead is
 // dropped all the same), and the caller decodes the file as it is now.
 bool takeDecodedAhead(const std::string& path, NextSize nextSize, DecodedFile& decoded);
 

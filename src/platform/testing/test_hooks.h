@@ -26,6 +26,10 @@ bool readBackBuffer(std::int64_t x, std::int64_t y, std::int64_t width, std::int
 void finishImageAhead();
 std::int64_t imagesTakenFromAhead();
 
+// How long a picture's storage may go without answering before its read gives up, in place of
+// the ten seconds the game allows; 0 or less gives those back (picture/picture_file.cpp).
+void setStorageStallMs(std::int64_t ms);
+
 // How many frames the screen has sent to its window since it was attached: its first black, the
 // frames presented that differ from the one before, and those shown again on a repaint
 // (sdl/screen.cpp).

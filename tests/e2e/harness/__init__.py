@@ -14,6 +14,7 @@ would. Test modules import from here (and pytest), never from each other.
   flows           ways through the game many tests take: folders, pictures, the error dialog
   files           odd files for the fault tests: huge, lying or hostile JPEGs, WAVE files
   sound           the game's sound output through SDL's disk driver
+  storage         slow and stalled storage through FUSE, and the game's progress bar
   dock_panel      a desktop panel that keeps a strip of the screen
   processes       starting and stopping processes; where the source, build and game are
   waits           wait_until and poll_until: condition-based waits with time-outs
@@ -35,6 +36,7 @@ from .player import MOVE_WAIT, Player
 from .processes import build_dir, game_binary, sanitized_build, source_dir
 from .session import SCREEN_H, SCREEN_W, XSession, desktop_env
 from .sound import AudioTap
+from .storage import bar_fill, served_slowly
 from .waits import POLL, WAIT, log, poll_until, wait_until
 from .window_manager import WINDOW_MANAGERS
 from .x_display import XDisplay

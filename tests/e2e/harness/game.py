@@ -41,8 +41,9 @@ class Game:
         self.session, self.windows, self.input = session, windows, input
         self.proc = None
 
-    def start(self, cwd=None, extra_env=None, address_space=None, user=None, closed_fds=()):
-        """Starts the game binary in cwd (default: a fresh folder holding a copy of SOUNDS),
+    def start(self, cwd=None, extra_env=None, address_space=None, user=None, closed_fds=(),
+              args=()):
+        """Starts the game binary (with args) in cwd (default: a fresh folder holding a copy of SOUNDS),
         optionally with its address space capped (bytes), as another user (a pwd entry) or with
         some of its standard descriptors (0, 1, 2) closed, as `2>&-` leaves them."""
         assert self.proc is None, (
@@ -67,7 +68,7 @@ class Game:
                 os.close(fd)
 
         needs_prepare = address_space is not None or user is not None or bool(closed_fds)
-        self.proc = self.session.start([game_binary()], stdout="game.out", stderr="game.err",
+        self.proc = self.session.start([game_binary(), *args], stdout="game.out", stderr="game.err",
                                        cwd=cwd, env=env,
                                        preexec_fn=prepare if needs_prepare else None)
         return self.proc
