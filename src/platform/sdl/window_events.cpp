@@ -29,6 +29,8 @@ void translate(const SDL_Event& event) {
           queueEvent({.kind = WindowMoved, .window = sdlWindowHandle()});
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          // Refitted to a changed screen: the window's surface is new and empty.
+          sdl::presentAgain();
           queueEvent({.kind = WindowResized, .window = sdlWindowHandle()});
           break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -72,6 +74,7 @@ void translate(const SDL_Event& event) {
 bool sdlTakeOneMessage() {
   if (!sdl::videoStarted()) return false;
   drainPointerWatch();
+  if (sdl::refitIfScreenChanged()) return true;
   SDL_Event event;
   if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) {
     SDL_PumpEvents();

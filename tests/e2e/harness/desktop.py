@@ -19,10 +19,12 @@ from .x_input import XInput
 
 
 class Desktop:
-    def __init__(self, name, screen=(SCREEN_W, SCREEN_H), depth=24, wm="openbox", folder=None):
-        """folder: where the session keeps its files (see XSession)."""
+    def __init__(self, name, screen=(SCREEN_W, SCREEN_H), depth=24, wm="openbox", folder=None,
+                 modes=None):
+        """folder: where the session keeps its files; modes: other sizes the screen may be set to
+        later, on Xorg's dummy driver (see XSession)."""
         self.name, self.wm_name = name, wm
-        self.session = XSession(name, screen, depth, folder)
+        self.session = XSession(name, screen, depth, folder, modes)
         self.wm = None
         self.windows = XWindows(self.session, on_wait=lambda what: self.game.require_alive(what))
         self.input = None
