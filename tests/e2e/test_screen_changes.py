@@ -1,18 +1,20 @@
-"""The game on a screen that changes size mid-game, as when a laptop's large monitor is unplugged
-and plugged in again: Xorg's dummy driver, resized through RandR, under the window managers that
-manage the screen's new size differently. The game window is fitted again as at start-up (shown
-whole and smaller where the screen is too small, back at 1:1 where it has room), a swap under way
-finishes, and the game is played to its end on the refitted board."""
+"""The game on a screen that changes mid-game: its size, as when a laptop's large monitor is
+unplugged and plugged in again (Xorg's dummy driver, resized through RandR, under each window
+manager), and its work area, as when a panel is added and taken away. The game window is fitted
+again as at start-up (shown whole and smaller where the room is too small, back at 1:1 where it
+has room), a swap under way finishes, and the game is played to its end on the refitted board."""
 
 import os
 
 import pytest
 
 from harness import (COMPLETION_TITLE, GAME_H, GAME_W, MOVE_WAIT, YAY_RECT, BoardView, Player,
-                     check_frame, make_picture, poll_until, rect_centre, wait_until)
+                     check_frame, make_picture, poll_until, rect_centre, start_panel,
+                     wait_until)
 
 LARGE = (1280, 1024)
 MODES = [(800, 600), (640, 480)]
+PANEL_H = 160
 
 
 def largest_fit(room_w, room_h):
@@ -84,12 +86,11 @@ def swap_as_screen_shrinks(desk, player, size):
     player.board = board
 
 
-@pytest.mark.parametrize("wm", ["openbox", "xfwm4", "mutter"])
-def test_a_whole_game_on_a_screen_that_shrinks_and_grows(make_desktop, wm):
-    desk = make_desktop(f"screens-{wm}", screen=LARGE, modes=MODES, wm=wm)
-    path = desk.path("pictures", "screens.jpg")
+def start_game(desk, name):
+    """The game on a board of 3 x 2 tiles of 341 pixels, readable and clickable at every size
+    here, at 1:1 on a screen with room for it; returns its window and a player who has read it."""
+    path = desk.path("pictures", name)
     os.makedirs(os.path.dirname(path))
-    # 3 x 2 tiles of 341 pixels: readable and clickable at every size here.
     geom, fitted = make_picture(path, (1024, 683), 2)
     desk.game.start()
     desk.game.choose_file(path)
@@ -99,6 +100,22 @@ def test_a_whole_game_on_a_screen_that_shrinks_and_grows(make_desktop, wm):
     assert (player.w, player.h) == (GAME_W, GAME_H), "the game window is not at 1:1 at start"
     desk.input.park_pointer()
     player.board = player.read_board()
+    return game, player
+
+
+def end_game(desk, player):
+    """Plays the board to its end and closes the completion dialog."""
+    player.finish()
+    dialog = desk.windows.wait(COMPLETION_TITLE, timeout=MOVE_WAIT)
+    desk.windows.wait_drawn(dialog.wid, "the completion dialog")
+    desk.input.click_in(dialog.wid, *rect_centre(YAY_RECT))
+    desk.game.expect_exit_zero()
+
+
+@pytest.mark.parametrize("wm", ["openbox", "xfwm4", "metacity", "mutter", "marco", "kwin_x11"])
+def test_a_whole_game_on_a_screen_that_shrinks_and_grows(make_desktop, wm):
+    desk = make_desktop(f"screens-{wm}", screen=LARGE, modes=MODES, wm=wm)
+    game, player = start_game(desk, "screens.jpg")
 
     # The large monitor goes: the board is shown whole and smaller, and the swap under way ends.
     swap_as_screen_shrinks(desk, player, MODES[0])
@@ -116,8 +133,30 @@ def test_a_whole_game_on_a_screen_that_shrinks_and_grows(make_desktop, wm):
     w, h = wait_refitted(desk, game, "after the screen became 640x480")
     assert w <= 640 and h <= 480
     player.measure()
-    player.finish()
-    dialog = desk.windows.wait(COMPLETION_TITLE, timeout=MOVE_WAIT)
-    desk.windows.wait_drawn(dialog.wid, "the completion dialog")
-    desk.input.click_in(dialog.wid, *rect_centre(YAY_RECT))
-    desk.game.expect_exit_zero()
+    end_game(desk, player)
+
+
+# KWin tells the frame of a window only once it is shown, openbox before.
+@pytest.mark.parametrize("wm", ["openbox", "kwin_x11"])
+def test_a_panel_added_mid_game_shrinks_the_board_and_taken_away_restores_it(make_desktop, wm):
+    # Room for the window and its frame, but not beside the panel.
+    desk = make_desktop(f"panel-{wm}", screen=(1280, 900), wm=wm)
+    game, player = start_game(desk, "panel.jpg")
+
+    panel = start_panel(desk, "bottom", PANEL_H)
+    wait_until(lambda: desk.session.x.work_area() == (0, 0, 1280, 900 - PANEL_H),
+               "the work area to leave out the panel", timeout=30)
+    w, h = wait_refitted(desk, game, "with the panel added")
+    assert h < GAME_H, f"the window stayed {w}x{h} beside a panel that leaves {900 - PANEL_H} pixels"
+    # Clicks land on the cells where the smaller board shows them.
+    player.measure()
+    a, b = misplaced_pair(player.board)
+    player.swap(a, b)
+
+    panel.terminate()
+    panel.wait(timeout=10)
+    wait_until(lambda: desk.session.x.work_area() == (0, 0, 1280, 900),
+               "the work area to take in the panel's strip", timeout=30)
+    check_frame(desk, game.wid, GAME_W, GAME_H, True, "the game window with the panel gone")
+    player.measure()
+    end_game(desk, player)
