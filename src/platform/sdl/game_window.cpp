@@ -36,6 +36,7 @@ struct GameWindowState {
   bool hidden = false;                // made but not shown yet
   SDL_Cursor* busyPointer = nullptr;  // shown over the window until its first frame
   bool paintedBlack = false;          // the X server paints the window black until its first frame
+  bool screenChanged = false;         // heard of since the window was last fitted to the screen
 };
 GameWindowState state;
 
@@ -104,9 +105,16 @@ bool pointerInClient(int& x, int& y) {
   return livePointer(deviceX, deviceY) && screenPixelAt(deviceX, deviceY, x, y);
 }
 
-bool refitIfScreenChanged() {
+bool screenChanged() {
   // A change while the window is hidden waits, unread, for its showing.
-  if (!state.window || state.hidden || !state.display || !screenMayHaveChanged()) return false;
+  if (!state.window || state.hidden || !state.display) return false;
+  if (!state.screenChanged) state.screenChanged = screenMayHaveChanged();
+  return state.screenChanged;
+}
+
+bool refitToScreen() {
+  if (!state.window || state.hidden || !state.display || !state.screenChanged) return false;
+  state.screenChanged = false;
   ScreenRect screen;
   ScreenRect area;
   if (readScreenRoom(state.display, screen, area) &&

@@ -1,6 +1,7 @@
 """The Desktop a test drives: one X session with its parts, each in its own module.
 
-  session   session         Xvfb, the environment, the session's processes and folder, screenshots
+  session   session         the X server (Xvfb, or Xorg's dummy driver for a screen that changes
+                            size), the environment, the session's processes and folder, screenshots
   wm        window_manager  the window manager managing the screen
   windows   windows         managed windows, their geometry and properties, waits for drawing
   input     x_input         keys, pointer and clicks through XTest, requests to the window manager
