@@ -66,7 +66,7 @@ def misplaced_pair(board):
 
 def swap_as_screen_shrinks(desk, player, size):
     """Swaps a misplaced tile home on the 1:1 board, the screen shrinking to size while the two
-    tiles slide; the swap ends on the refitted board."""
+    tiles slide (a slide takes a quarter of a second); the swap ends on the refitted board."""
     a, b = misplaced_pair(player.board)
     tile_a, tile_b = player.board[a], player.board[b]
     player.point_at(a)
@@ -74,7 +74,9 @@ def swap_as_screen_shrinks(desk, player, size):
     wait_until(lambda: player.view.has_selection_frame(player.shot(), a),
                f"the selection frame on cell {a}", timeout=MOVE_WAIT)
     player.point_at(b)
-    player.press(1)
+    # The game reads where the pointer is when it takes the click, and a screen that shrinks
+    # pulls the pointer inside it: the screen changes once the slide has started.
+    player.press_cell(b, 1)
     desk.session.set_mode(*size)
     wait_refitted(desk, player.game, f"after the screen became {size[0]}x{size[1]}")
     player.measure()

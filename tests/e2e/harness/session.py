@@ -107,6 +107,7 @@ class XSession:
         self.name = name
         self.screen_w, self.screen_h = screen
         self.modes = list(modes) if modes else None
+        self.output = None  # the RandR output that set_mode sets, once asked
         self.depth = depth
         self.procs = []
         self.own_folder = folder is None
@@ -209,9 +210,10 @@ class XSession:
         """Sets the screen to one of the session's modes through RandR, as a monitor unplugged or
         set to another size would, and waits until the X server has the new size."""
         assert self.modes is not None, "the session's screen was made without other modes"
-        output = self.run("xrandr", "--current").split("\n")
-        connected = next(line.split()[0] for line in output if " connected" in line)
-        self.run("xrandr", "--output", connected, "--mode", f"{w}x{h}")
+        if self.output is None:
+            listing = self.run("xrandr", "--current").split("\n")
+            self.output = next(line.split()[0] for line in listing if " connected" in line)
+        self.run("xrandr", "--output", self.output, "--mode", f"{w}x{h}")
         wait_until(lambda: self.x.screen_size() == (w, h), f"the screen to become {w}x{h}",
                    timeout=30)
         self.screen_w, self.screen_h = w, h
