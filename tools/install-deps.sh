@@ -5,11 +5,13 @@
 set -euo pipefail
 play=(
   g++ cmake make pkg-config gettext
-  libsdl2-dev libsdl2-mixer-dev libgtk-3-dev libjpeg62-turbo-dev liblcms2-dev libstb-dev libx11-dev libxi-dev
+  libsdl2-dev libsdl2-mixer-dev libgtk-3-dev libjpeg62-turbo-dev liblcms2-dev libstb-dev libx11-dev libxi-dev libxrandr-dev
 )
 testing=(
   clang libclang-rt-14-dev clang-format git libxtst-dev
   libgtest-dev libgmock-dev libbenchmark-dev icc-profiles-free
+  # A screen that xrandr can resize, for the tests of a screen that changes under the game.
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   xvfb xauth openbox x11-utils x11-xkb-utils xsettingsd xclip imagemagick
   python3 python3-pil python3-pytest python3-pytest-timeout python3-xlib
   # Slow and stalled storage for the picture: a FUSE file system of the tests' own.

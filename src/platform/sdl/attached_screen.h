@@ -39,4 +39,8 @@ void backBufferWritten();
 // Shows the back buffer again, as when the system asks the window to repaint.
 void presentAgain();
 
+// The game window was fitted again to a changed screen: the back buffer is shown at its new size,
+// smoothly where the window now shows it smaller, and sent again as after any change.
+void screenRefitted();
+
 }  // namespace tv::sdl

@@ -11,12 +11,14 @@
 
 #include "platform/core/event_queue.h"
 #include "platform/screen.h"
+#include "platform/sdl/attached_screen.h"
 #include "platform/sdl/pixels.h"
 #include "platform/sdl/window_placement.h"
 #include "platform/testing/test_hooks.h"
 #include "platform/window.h"
 #include "platform/x11/gl_rasteriser.h"
 #include "platform/x11/pointer_watch.h"
+#include "platform/x11/screen_watch.h"
 #include "platform/x11/window_manager.h"
 
 namespace tv {
@@ -34,6 +36,7 @@ struct GameWindowState {
   bool hidden = false;                // made but not shown yet
   SDL_Cursor* busyPointer = nullptr;  // shown over the window until its first frame
   bool paintedBlack = false;          // the X server paints the window black until its first frame
+  bool screenChanged = false;         // heard of since the window was last fitted to the screen
 };
 GameWindowState state;
 
@@ -100,6 +103,24 @@ bool pointerInClient(int& x, int& y) {
   int deviceX = 0;
   int deviceY = 0;
   return livePointer(deviceX, deviceY) && screenPixelAt(deviceX, deviceY, x, y);
+}
+
+bool screenChanged() {
+  // A change while the window is hidden waits, unread, for its showing.
+  if (!state.window || state.hidden || !state.display) return false;
+  if (!state.screenChanged) state.screenChanged = screenMayHaveChanged();
+  return state.screenChanged;
+}
+
+bool refitToScreen() {
+  if (!state.window || state.hidden || !state.display || !state.screenChanged) return false;
+  state.screenChanged = false;
+  ScreenRect screen;
+  ScreenRect area;
+  if (readScreenRoom(state.display, screen, area) &&
+      placeAgain(state.window, state.display, state.xWindow, screen, area))
+    screenRefitted();
+  return true;
 }
 
 bool headlessVideo() {
@@ -186,6 +207,8 @@ bool sdlMakeWindow(Handle handle, std::int64_t width, std::int64_t height, const
                          BlackPixel(state.display, DefaultScreen(state.display)));
     state.paintedBlack = true;
     if (!waitForFrameExtents(state.display, state.xWindow, extents, true)) extents = FrameExtents{};
+    // From the plan on, so that a change before the window is shown is not missed.
+    startScreenWatch(state.display);
   }
   sdl::placeHidden(window, state.display, state.xWindow, extents, centred);
   state.hidden = true;
@@ -220,6 +243,7 @@ void sdlDisposeWindow(Handle handle) {
   if (!sdlOwnsWindow(handle)) return;
   stopScreen();
   if (state.display) {
+    stopScreenWatch();
     stopPointerWatch();
     SDL_DelEventWatch(notePointerEvent, nullptr);
   }

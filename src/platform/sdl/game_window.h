@@ -92,6 +92,15 @@ bool headlessVideo();
 // painting the window black where it shows.
 void firstFrameShown();
 
+// True when the screen's size or work area may have changed under the shown game window since it
+// was last fitted (a monitor unplugged, a mode set, a panel added); the change is kept for
+// refitToScreen.
+bool screenChanged();
+
+// Fits the shown game window again after a change that screenChanged heard, as it was fitted when
+// made, and shows its frame at the new size; false when none was heard.
+bool refitToScreen();
+
 // The pointer in the game window's client area in the screen's pixels; false when it is outside.
 bool pointerInClient(int& x, int& y);
 

@@ -79,6 +79,13 @@ void presentAgain() {
   showBackBuffer();
 }
 
+void screenRefitted() {
+  if (!screen.path) return;
+  screen.path->showShrunk(showsShrunk());
+  presentAgain();
+  changeSent();
+}
+
 }  // namespace sdl
 
 bool attachScreen(Handle window, std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height) {

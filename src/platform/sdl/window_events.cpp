@@ -29,6 +29,8 @@ void translate(const SDL_Event& event) {
           queueEvent({.kind = WindowMoved, .window = sdlWindowHandle()});
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          // A window fitted to its room anew has a new, empty surface.
+          sdl::presentAgain();
           queueEvent({.kind = WindowResized, .window = sdlWindowHandle()});
           break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -72,10 +74,15 @@ void translate(const SDL_Event& event) {
 bool sdlTakeOneMessage() {
   if (!sdl::videoStarted()) return false;
   drainPointerWatch();
+  // A click given before the screen changed reaches SDL's connection before the change reaches the
+  // screen watch's. Heard before the pump, the change waits until SDL has handed over what it read,
+  // so that such a click is taken while the window is still where the player pointed.
+  const bool screenChanged = sdl::screenChanged();
   SDL_Event event;
   if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) {
     SDL_PumpEvents();
-    if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) return false;
+    if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0)
+      return screenChanged && sdl::refitToScreen();
   }
   translate(event);
   return true;

@@ -127,6 +127,42 @@ void placeShown(SDL_Window* window, Display* display, Window xWindow) {
   placeMappedFrame(display, xWindow, framed.x, framed.y, extents);
 }
 
+bool placeAgain(SDL_Window* window, Display* display, Window xWindow, const ScreenRect& screen,
+                const ScreenRect& area) {
+  if (placement.width <= 0 || placement.height <= 0 || !display) return false;
+  auto rect = [](const ScreenRect& r) {
+    return SDL_Rect{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.width),
+                    static_cast<int>(r.height)};
+  };
+  placement.screen = rect(screen);
+  placement.area = area.width > 0 && area.height > 0 ? rect(area) : placement.screen;
+  FrameExtents extents;
+  if (!readFrameExtents(display, xWindow, extents)) extents = FrameExtents{};
+  // From the unshrunk size, so that a screen with room again shows the window at 1:1.
+  int fitW = placement.fullW;
+  int fitH = placement.fullH;
+  fitClient(placement.area, extents, fitW, fitH);
+  const bool resized = fitW != placement.deviceW || fitH != placement.deviceH;
+  placement.deviceW = fitW;
+  placement.deviceH = fitH;
+  placement.shrunk = fitW < placement.fullW || fitH < placement.fullH;
+  if (resized) SDL_SetWindowSize(window, fitW, fitH);
+  int left = 0;
+  int top = 0;
+  if (!clientOrigin(display, xWindow, left, top)) return resized;
+  const SDL_Rect& room = placement.area;
+  const bool inside = left - extents.left >= room.x && top - extents.top >= room.y &&
+                      left + fitW + extents.right <= room.x + room.w &&
+                      top + fitH + extents.bottom <= room.y + room.h;
+  if (!resized && inside) return false;
+  const SDL_Point corner = centredCorner(placement.shrunk, extents);
+  placement.corner = corner;
+  XMoveWindow(display, xWindow, corner.x, corner.y);
+  XSync(display, False);
+  placeMappedFrame(display, xWindow, corner.x, corner.y, extents);
+  return true;
+}
+
 void forgetPlacement() { placement = Placement{}; }
 
 SDL_Rect toDevice(const SDL_Rect& logical) {

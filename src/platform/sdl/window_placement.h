@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/sdl/game_window.h"
+#include "platform/x11/screen_watch.h"
 #include "platform/x11/window_manager.h"
 
 namespace tv::sdl {
@@ -26,6 +27,13 @@ void placeHidden(SDL_Window* window, Display* display, Window xWindow, const Fra
 // Places the window just shown again with the frame the window manager really gave it, where the
 // planned place depended on the frame.
 void placeShown(SDL_Window* window, Display* display, Window xWindow);
+
+// Fits the shown window again, as placeHidden did, to the screen and work area as they are now, with
+// the frame it has: the whole screen shown smaller where the window would not fit, at 1:1 where it
+// does again, and the frame centred when its size changed or it no longer lies inside the work area.
+// True when the window's size or place changed.
+bool placeAgain(SDL_Window* window, Display* display, Window xWindow, const ScreenRect& screen,
+                const ScreenRect& area);
 
 // Forgets the plan; called when the window goes.
 void forgetPlacement();

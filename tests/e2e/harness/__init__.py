@@ -2,7 +2,8 @@
 would. Test modules import from here (and pytest), never from each other.
 
   desktop         Desktop: an X session, its window manager, windows, input and the game
-  session         Xvfb on a display of its own, the session's environment, processes and folder
+  session         Xvfb (or Xorg's dummy driver, for a screen that changes size) on a display of
+                  its own, the session's environment, processes and folder
   window_manager  the window managers of Linux desktops, started as their desktops run them
   windows         managed windows, their geometry and properties, waits for drawing
   x_input         keys, pointer and clicks through XTest; activate and close through EWMH

@@ -1,6 +1,7 @@
 """The Desktop a test drives: one X session with its parts, each in its own module.
 
-  session   session         Xvfb, the environment, the session's processes and folder, screenshots
+  session   session         the X server (Xvfb, or Xorg's dummy driver for a screen that changes
+                            size), the environment, the session's processes and folder, screenshots
   wm        window_manager  the window manager managing the screen
   windows   windows         managed windows, their geometry and properties, waits for drawing
   input     x_input         keys, pointer and clicks through XTest, requests to the window manager
@@ -19,10 +20,12 @@ from .x_input import XInput
 
 
 class Desktop:
-    def __init__(self, name, screen=(SCREEN_W, SCREEN_H), depth=24, wm="openbox", folder=None):
-        """folder: where the session keeps its files (see XSession)."""
+    def __init__(self, name, screen=(SCREEN_W, SCREEN_H), depth=24, wm="openbox", folder=None,
+                 modes=None):
+        """folder: where the session keeps its files; modes: other sizes the screen may be set to
+        later, on Xorg's dummy driver (see XSession)."""
         self.name, self.wm_name = name, wm
-        self.session = XSession(name, screen, depth, folder)
+        self.session = XSession(name, screen, depth, folder, modes)
         self.wm = None
         self.windows = XWindows(self.session, on_wait=lambda what: self.game.require_alive(what))
         self.input = None

@@ -28,11 +28,16 @@ class Player:
         self.desk, self.game, self.view, self.autosnap = desk, game, view, autosnap
         self.geom = view.geom if view is not None else geom
         assert self.geom is not None, "a player needs the board's geometry"
-        self.x, self.y, self.w, self.h = desk.windows.geometry(game.wid)
+        self.board = None
+        self.measure()
+
+    def measure(self):
+        """Takes the game window's place and size as they are now: at the start, and again after
+        the window was fitted to a screen that changed."""
+        self.x, self.y, self.w, self.h = self.desk.windows.geometry(self.game.wid)
         whole = self.w // GAME_W
         # How many device pixels a pixel of the game's screen takes, when it is a whole number.
         self.scale = whole if whole and (self.w, self.h) == (whole * GAME_W, whole * GAME_H) else None
-        self.board = None
 
     # Where things are.
 

@@ -2,6 +2,9 @@
 its programs run in, the processes started in it, its folder, and screenshots. close() stops every
 process the session started.
 
+A session whose screen must change size while it runs (a monitor unplugged, another mode set) runs
+Xorg's dummy driver instead, whose screen xrandr can resize; Xvfb's cannot.
+
 Xvfb is started here rather than through pyvirtualdisplay: that package reads -displayfd with no
 time-out, keeps Xvfb's output in a pipe that nobody drains until it stops, and waits for it to end
 without a time-out; a hung server would hang the test run.
@@ -49,12 +52,62 @@ def desktop_env(home, runtime, **extra):
     return env
 
 
+def modeline(w, h):
+    """An X mode line for a w x h screen at 60 Hz: any timing will do for the dummy driver, as
+    long as it lies inside the monitor's ranges in dummy_config."""
+    h_total, v_total = w + 160, h + 30
+    clock = h_total * v_total * 60 / 1e6
+    return (f'Modeline "{w}x{h}" {clock:.2f} {w} {w + 16} {w + 80} {h_total} '
+            f'{h} {h + 3} {h + 8} {v_total} +hsync +vsync')
+
+
+def dummy_config(screen, modes, depth):
+    """An xorg.conf for the dummy driver: the screen starts at `screen` and xrandr can set it to
+    any of `modes`; no input devices but XTest's."""
+    sizes = [tuple(screen)] + [tuple(m) for m in modes if tuple(m) != tuple(screen)]
+    max_w, max_h = max(w for w, _ in sizes), max(h for _, h in sizes)
+    lines = "\n".join("  " + modeline(w, h) for w, h in sizes)
+    names = " ".join(f'"{w}x{h}"' for w, h in sizes)
+    return f"""Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoEnableDevices" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam {max_w * max_h * 4 // 1024 + 4096}
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0 - 1000.0
+  VertRefresh 5.0 - 200.0
+{lines}
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth {depth}
+  SubSection "Display"
+    Depth {depth}
+    Modes {names}
+    Virtual {max_w} {max_h}
+  EndSubSection
+EndSection
+"""
+
+
 class XSession:
-    def __init__(self, name, screen=(SCREEN_W, SCREEN_H), depth=24, folder=None):
+    def __init__(self, name, screen=(SCREEN_W, SCREEN_H), depth=24, folder=None, modes=None):
         """folder: where the session keeps its files (a test's tmp_path, left for pytest to clear);
-        without one, a fresh temporary folder that goes when the session closes."""
+        without one, a fresh temporary folder that goes when the session closes. modes: the other
+        screen sizes that set_mode may give the screen later, for which the session runs Xorg's
+        dummy driver instead of Xvfb."""
         self.name = name
         self.screen_w, self.screen_h = screen
+        self.modes = list(modes) if modes else None
+        self.output = None  # the RandR output that set_mode sets, once asked
         self.depth = depth
         self.procs = []
         self.own_folder = folder is None
@@ -95,14 +148,28 @@ class XSession:
         except OSError:
             return ""
 
+    def server_command(self, write_fd):
+        """The X server's command line, its display number written to write_fd."""
+        if self.modes is None:
+            assert shutil.which("Xvfb"), "Xvfb is not installed"
+            return ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
+                    f"{self.screen_w}x{self.screen_h}x{self.depth}", "-nolisten", "tcp", "-noreset"]
+        assert shutil.which("Xorg"), "Xorg is not installed (xserver-xorg-core)"
+        assert os.path.exists("/usr/lib/xorg/modules/drivers/dummy_drv.so"), (
+            "Xorg's dummy driver is not installed (xserver-xorg-video-dummy)")
+        config = self.path("xorg.conf")
+        with open(config, "w") as f:
+            f.write(dummy_config((self.screen_w, self.screen_h), self.modes, self.depth))
+        return ["Xorg", "-displayfd", str(write_fd), "-config", config, "-logfile",
+                self.path("xorg-server.log"), "-nolisten", "tcp", "-noreset"]
+
     def open(self):
-        """Starts Xvfb and connects to it."""
-        assert shutil.which("Xvfb"), "Xvfb is not installed"
+        """Starts the X server and connects to it."""
         read_fd, write_fd = os.pipe()
-        xvfb = processes.start(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
-             f"{self.screen_w}x{self.screen_h}x{self.depth}", "-nolisten", "tcp", "-noreset"],
-            None, stderr=self.path("xvfb.log"), pass_fds=(write_fd,))
+        server_name = "Xvfb" if self.modes is None else "Xorg"
+        xvfb = processes.start(self.server_command(write_fd), None,
+                               stderr=self.path(server_name.lower() + ".log"),
+                               pass_fds=(write_fd,))
         os.close(write_fd)
         self.procs.append(xvfb)
         number = b""
@@ -110,8 +177,11 @@ class XSession:
         os.set_blocking(read_fd, False)
         try:
             while not number.endswith(b"\n"):
-                assert xvfb.poll() is None, f"Xvfb exited early with {xvfb.returncode}"
-                assert time.monotonic() < deadline, "Xvfb did not report its display number"
+                assert xvfb.poll() is None, (
+                    f"{server_name} exited early with {xvfb.returncode}: "
+                    f"{self.read(server_name.lower() + '.log')[-2000:]}")
+                assert time.monotonic() < deadline, (
+                    f"{server_name} did not report its display number")
                 try:
                     chunk = os.read(read_fd, 64)
                 except BlockingIOError:
@@ -135,6 +205,18 @@ class XSession:
             except xerror.DisplayError:
                 return None
         self.x = wait_until(answers, "the X server to answer", timeout=30)
+
+    def set_mode(self, w, h):
+        """Sets the screen to one of the session's modes through RandR, as a monitor unplugged or
+        set to another size would, and waits until the X server has the new size."""
+        assert self.modes is not None, "the session's screen was made without other modes"
+        if self.output is None:
+            listing = self.run("xrandr", "--current").split("\n")
+            self.output = next(line.split()[0] for line in listing if " connected" in line)
+        self.run("xrandr", "--output", self.output, "--mode", f"{w}x{h}")
+        wait_until(lambda: self.x.screen_size() == (w, h), f"the screen to become {w}x{h}",
+                   timeout=30)
+        self.screen_w, self.screen_h = w, h
 
     def disconnect(self):
         """Closes the test's own X connection, as before the server goes away."""

@@ -181,6 +181,11 @@ class XDisplay:
         values = self.prop(None, "_NET_ACTIVE_WINDOW", Xatom.WINDOW)
         return values[0] if values else None
 
+    def screen_size(self):
+        """(width, height) of the root window as the server has it now, after any RandR change."""
+        geometry = self.root.get_geometry()
+        return geometry.width, geometry.height
+
     def work_area(self):
         """(x, y, width, height) of the first desktop's work area, or None before it is set."""
         values = self.prop(None, "_NET_WORKAREA", Xatom.CARDINAL)
