@@ -9,7 +9,7 @@ play=(
 )
 testing=(
   clang libclang-rt-14-dev clang-format git libxtst-dev
-  libgtest-dev libgmock-dev libbenchmark-dev icc-profiles-free
+  libgtest-dev libgmock-dev libbenchmark-dev icc-profiles-free libgs-common
   xvfb xauth openbox x11-utils x11-xkb-utils xsettingsd xclip imagemagick
   python3 python3-pil python3-pytest python3-pytest-timeout python3-xlib
   desktop-file-utils appstream dpkg-dev lintian
