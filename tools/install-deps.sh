@@ -9,7 +9,7 @@ play=(
 )
 testing=(
   clang libclang-rt-14-dev clang-format git libxtst-dev
-  libgtest-dev libgmock-dev libbenchmark-dev icc-profiles-free
+  libgtest-dev libgmock-dev libbenchmark-dev icc-profiles-free libgs-common
   # A screen that xrandr can resize, for the tests of a screen that changes under the game.
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   xvfb xauth openbox x11-utils x11-xkb-utils xsettingsd xclip imagemagick

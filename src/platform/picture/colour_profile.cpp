@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace tv {
 namespace {
@@ -59,12 +60,45 @@ bool isSrgb(cmsHPROFILE profile) {
 
 }  // namespace
 
-bool convertRgbToSrgb(const std::uint8_t* profileBytes, std::size_t size, std::uint8_t* pixels,
-                      std::int64_t count) {
-  if (profileBytes == nullptr || size == 0 || pixels == nullptr || count <= 0) return false;
+struct CmykConversion {
+  Transform transform;
+};
+
+namespace {
+
+// Opens a profile from a file's bytes, its complaints silenced; nullptr when it cannot be read.
+Profile openProfile(const std::uint8_t* bytes, std::size_t size) {
+  if (bytes == nullptr || size == 0) return nullptr;
   static std::once_flag quiet;
   std::call_once(quiet, [] { cmsSetLogErrorHandler(ignoreLcmsError); });
-  const Profile profile(cmsOpenProfileFromMem(profileBytes, static_cast<cmsUInt32Number>(size)));
+  return Profile(cmsOpenProfileFromMem(bytes, static_cast<cmsUInt32Number>(size)));
+}
+
+}  // namespace
+
+CmykConversion* openCmykConversion(const std::uint8_t* profileBytes, std::size_t size) {
+  const Profile profile = openProfile(profileBytes, size);
+  if (!profile || cmsGetColorSpace(profile.get()) != cmsSigCmykData) return nullptr;
+  if (cmsGetDeviceClass(profile.get()) == cmsSigLinkClass) return nullptr;
+  const Profile srgb(cmsCreate_sRGBProfile());
+  if (!srgb) return nullptr;
+  Transform transform(
+      cmsCreateTransform(profile.get(), TYPE_CMYK_8_REV, srgb.get(), TYPE_RGB_8, INTENT_PERCEPTUAL, 0));
+  if (!transform) return nullptr;
+  return new CmykConversion{std::move(transform)};
+}
+
+void convertCmykRow(CmykConversion* conversion, const std::uint8_t* cmyk, std::uint8_t* rgb,
+                    std::int64_t count) {
+  cmsDoTransform(conversion->transform.get(), cmyk, rgb, static_cast<cmsUInt32Number>(count));
+}
+
+void closeCmykConversion(CmykConversion* conversion) { delete conversion; }
+
+bool convertRgbToSrgb(const std::uint8_t* profileBytes, std::size_t size, std::uint8_t* pixels,
+                      std::int64_t count) {
+  if (pixels == nullptr || count <= 0) return false;
+  const Profile profile = openProfile(profileBytes, size);
   if (!profile || cmsGetColorSpace(profile.get()) != cmsSigRgbData) return false;
   if (cmsGetDeviceClass(profile.get()) == cmsSigLinkClass || isSrgb(profile.get())) return false;
   const Profile srgb(cmsCreate_sRGBProfile());

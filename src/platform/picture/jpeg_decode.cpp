@@ -56,10 +56,8 @@ bool runDecoder(DecoderRun& run, const std::uint8_t* bytes, std::size_t size) {
   jpeg_mem_src(&cinfo, bytes, static_cast<unsigned long>(size));
   jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);  // where ICC profiles are kept
   jpeg_read_header(&cinfo, TRUE);
-  // The colours of an RGB photo are as its profile says (Adobe RGB, Display P3); CMYK files keep
-  // the plain conversion.
-  if (cinfo.jpeg_color_space == JCS_YCbCr || cinfo.jpeg_color_space == JCS_RGB)
-    jpeg_read_icc_profile(&cinfo, &run.profile, &run.profileBytes);
+  // The colours of a photo are as its profile says (Adobe RGB, Display P3, a printer's CMYK).
+  jpeg_read_icc_profile(&cinfo, &run.profile, &run.profileBytes);
 
   run.width = cinfo.image_width;
   run.height = cinfo.image_height;
@@ -73,6 +71,8 @@ bool runDecoder(DecoderRun& run, const std::uint8_t* bytes, std::size_t size) {
     case JCS_CMYK:
     case JCS_YCCK:
       cinfo.out_color_space = JCS_CMYK;
+      run.cmykFile = true;
+      run.cmyk = openCmykConversion(run.profile, run.profileBytes);
       break;
     default:
       run.failure = Failure::UnsupportedColour;
@@ -123,19 +123,25 @@ bool runDecoder(DecoderRun& run, const std::uint8_t* bytes, std::size_t size) {
   JSAMPARRAY batch = nullptr;
   if (!direct)
     batch = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                       static_cast<JDIMENSION>(width * components), PlacementBatch);
+                                       static_cast<JDIMENSION>(width * 3), PlacementBatch);
+  // CMYK rows become RGB rows before they are placed.
+  JSAMPROW cmykRow = nullptr;
+  if (components == 4)
+    cmykRow = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                         static_cast<JDIMENSION>(width * 4), 1)[0];
   jpeg_start_decompress(&cinfo);
   int filled = 0;
   while (cinfo.output_scanline < cinfo.output_height) {
     const std::int64_t y = cinfo.output_scanline;
-    JSAMPROW row = direct ? run.pixels + y * width * 3 : batch[filled];
+    JSAMPROW row = direct ? run.pixels + y * width * 3 : cmykRow != nullptr ? cmykRow : batch[filled];
     if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) {
       run.failure = Failure::Damaged;
       return false;
     }
     if (direct) continue;
+    if (cmykRow != nullptr) cmykRowToRgb(run, cmykRow, batch[filled], width);
     if (++filled == PlacementBatch || y + 1 == height) {
-      placeRows(batch, filled, y + 1 - filled, components, width, height, orientation, run.pixels);
+      placeRows(batch, filled, y + 1 - filled, 3, width, height, orientation, run.pixels);
       filled = 0;
     }
   }
@@ -168,7 +174,8 @@ bool decodeJpeg(const std::uint8_t* bytes, std::size_t size, RgbPicture& picture
   freeLarge(run.ring, run.ringBytes);
   // Converted after the shrink, so that it costs what the shrunk picture costs; a profile that
   // cannot be used counts as none.
-  if (decoded && run.profile != nullptr) {
+  closeCmykConversion(run.cmyk);
+  if (decoded && run.profile != nullptr && !run.cmykFile) {
     std::uint8_t* pixels = run.shrunk != nullptr ? run.shrunk : run.pixels;
     const std::int64_t count =
         run.shrunk != nullptr ? run.shrunkWidth * run.shrunkHeight : run.width * run.height;

@@ -12,6 +12,7 @@
 #include <jpeglib.h>
 // clang-format on
 
+#include "platform/picture/colour_profile.h"
 #include "platform/picture/jpeg_decode.h"
 
 namespace tv::jpeg {
@@ -65,9 +66,12 @@ struct DecoderRun {
   std::int64_t memoryBudget = 0;  // what the whole decode may take
   std::int64_t memoryNeeded = 0;  // its estimate from the header, once known
   std::int64_t fileBytes = 0;     // the coded file's size
-  // The embedded ICC profile of an RGB or YCbCr file, allocated by libjpeg with malloc.
+  // The embedded ICC profile, allocated by libjpeg with malloc, and for a CMYK file the conversion
+  // through it (nullptr: the plain conversion).
   JOCTET* profile = nullptr;
   unsigned int profileBytes = 0;
+  bool cmykFile = false;
+  CmykConversion* cmyk = nullptr;
   std::int64_t width = 0;
   std::int64_t height = 0;
   std::uint8_t* pixels = nullptr;  // width * height RGB triples, upright
@@ -135,6 +139,15 @@ inline void placePixel(const JSAMPLE* source, int components, std::uint8_t* targ
     target[1] = source[1];
     target[2] = source[2];
   }
+}
+
+// Converts a decoded CMYK row of width pixels into RGB, through the file's profile when it has one.
+inline void cmykRowToRgb(const DecoderRun& run, const JSAMPLE* cmyk, std::uint8_t* rgb, std::int64_t width) {
+  if (run.cmyk != nullptr) {
+    convertCmykRow(run.cmyk, cmyk, rgb, width);
+    return;
+  }
+  for (std::int64_t x = 0; x < width; ++x) placePixel(cmyk + x * 4, 4, rgb + x * 3);
 }
 
 // --- The decode straight into a shrink (jpeg_shrinking_decode.cpp) ---

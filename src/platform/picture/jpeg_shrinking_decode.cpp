@@ -23,8 +23,7 @@ bool readRow(DecoderRun& run, JSAMPROW staging, std::uint8_t* slot) {
       }))
     return false;
   if (run.failure != Failure::None) return false;
-  if (staging != nullptr)
-    for (std::int64_t x = 0; x < run.width; ++x) placePixel(staging + x * 4, 4, slot + x * 3);
+  if (staging != nullptr) cmykRowToRgb(run, staging, slot, run.width);
   return true;
 }
 

@@ -159,6 +159,70 @@ INSTANTIATE_TEST_SUITE_P(Table, WideGamutPhotos,
                                            WideCase{"DisplayP3", displayP3Profile}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A printer's CMYK profile, as Debian's Ghostscript ships it.
+constexpr const char* CmykProfilePath = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
+
+// Four blocks of ink as Adobe's CMYK files store it, 255 meaning none: a cyan, a red, a deep blue and
+// a grey under some black.
+test::JpegFixture inkBlocks() {
+  return test::quadrants(
+      4, {{{55, 235, 245, 250}, {240, 60, 70, 245}, {30, 60, 200, 225}, {200, 200, 200, 150}}});
+}
+
+Bytes expectedFromInk(const test::JpegFixture& fixture, const Bytes& profile) {
+  cmsHPROFILE cmyk = cmsOpenProfileFromMem(profile.data(), static_cast<cmsUInt32Number>(profile.size()));
+  cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+  cmsHTRANSFORM transform = cmsCreateTransform(cmyk, TYPE_CMYK_8_REV, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+  const std::size_t count = fixture.pixels.size() / 4;
+  Bytes out(count * 3);
+  cmsDoTransform(transform, fixture.pixels.data(), out.data(), static_cast<cmsUInt32Number>(count));
+  cmsDeleteTransform(transform);
+  cmsCloseProfile(srgb);
+  cmsCloseProfile(cmyk);
+  return out;
+}
+
+// A CMYK file with a profile goes through it, whole or shrunk; one without keeps the plain conversion.
+TEST(CmykPhotos, WithAProfileComeOutAsTheProfileConvertsThem) {
+  const Bytes profile = test::readFile(CmykProfilePath);
+  ASSERT_FALSE(profile.empty()) << CmykProfilePath;
+  test::JpegFixture fixture = inkBlocks();
+  fixture.storage = test::JpegStorage::Cmyk;
+  const Bytes expected = expectedFromInk(fixture, profile);
+  const Bytes bare = test::encodeJpeg(fixture);
+  fixture.icc = profile;
+  const Bytes tagged = test::encodeJpeg(fixture);
+  const ShrinkChoice half = [](std::int64_t w, std::int64_t h, std::int64_t& nw, std::int64_t& nh) {
+    nw = w / 2;
+    nh = h / 2;
+  };
+  for (const bool shrunk : {false, true}) {
+    RgbPicture with, without;
+    std::string reason;
+    ASSERT_TRUE(decodeJpeg(tagged.data(), tagged.size(), with, reason, std::int64_t{1} << 30,
+                           shrunk ? half : ShrinkChoice{}))
+        << reason;
+    ASSERT_TRUE(decodeJpeg(bare.data(), bare.size(), without, reason, std::int64_t{1} << 30,
+                           shrunk ? half : ShrinkChoice{}))
+        << reason;
+    const int step = shrunk ? 2 : 1;
+    int plainApart = 0;
+    // The middle of each block, where neither the shrink nor JPEG's blocks mix two inks.
+    for (const auto& [x, y] : {std::pair{8, 8}, std::pair{24, 8}, std::pair{8, 24}, std::pair{24, 24}}) {
+      const std::uint8_t* got = with.pixels.get() + ((y / step) * with.width + x / step) * 3;
+      const std::uint8_t* plain = without.pixels.get() + ((y / step) * without.width + x / step) * 3;
+      const std::uint8_t* want = expected.data() + (y * fixture.width + x) * 3;
+      for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(got[c], want[c], 4)
+            << "block at " << x << "," << y << " channel " << c << (shrunk ? " (shrunk)" : "");
+        plainApart = std::max(plainApart, std::abs(plain[c] - want[c]));
+      }
+    }
+    // Without the profile the inks come out otherwise: what a CMYK photo looked like before.
+    EXPECT_GE(plainApart, 15);
+  }
+}
+
 Bytes firstBytesOf(const Bytes& bytes, std::size_t count) {
   return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(count, bytes.size())));
 }
