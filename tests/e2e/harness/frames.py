@@ -55,6 +55,9 @@ def check_frame(desk, wid, width, height, close_box, what):
     for bad in ("MAXIMIZE_HORZ", "MAXIMIZE_VERT", "RESIZE"):
         assert bad not in actions, (
             f"{what}: the window manager offers {bad}: {sorted(actions)}")
+    # A window refitted after a screen change gets new size hints with its new size; a window
+    # manager may show the size before the property's change reaches this connection.
+    poll_until(lambda: desk.windows.size_hints(wid) == ((width, height), (width, height)), timeout=10)
     mn, mx = desk.windows.size_hints(wid)
     assert mn == (width, height) and mx == (width, height), (
         f"{what}: WM_NORMAL_HINTS min {mn} max {mx}, expected both {width}x{height}")
