@@ -13,6 +13,10 @@ clicks add a little to the X server's figure; how much of the time tiles were mo
 after the measurement, from a thin band of the screen, while the clicks go on.
 
     /usr/bin/python3 -m bench.program_frames [--picture FILE] [--seconds 5] [--difficulties 2,4,6,11]
+        [--cases rest,swaps,turns] [--busy 0]
+
+--busy K keeps K processes spinning at ordinary priority beside the game and the floor while they
+are measured, as a busy machine has them; --cases rest measures the resting board alone.
 
 Build the game and the floor first (cmake --build build --target tilvara tilvara_bare_present);
 TILVARA_BUILD names another build folder. Run it from the source folder, as a module, so that it
@@ -22,6 +26,7 @@ finds the end-to-end tests' harness package. A measuring tool for people: no lim
 import argparse
 import os
 import signal
+import subprocess
 import sys
 import threading
 import time
@@ -40,6 +45,25 @@ MOTION_START = 0.5   # a click that starts nothing within this long started noth
 MOTION_END = 3.0     # no motion of the game lasts this long
 CLICK_EVERY = 0.05   # seconds between the robot's clicks while measuring
 MOVING_GAP = 0.05    # changes of the strip closer together than this are one motion going on
+
+
+class Busy:
+    """K processes that spin at ordinary priority until the block ends."""
+
+    def __init__(self, count):
+        self.count = count
+        self.procs = []
+
+    def __enter__(self):
+        self.procs = [subprocess.Popen([sys.executable, "-c", "while True: pass"])
+                      for _ in range(self.count)]
+        return self
+
+    def __exit__(self, *_):
+        for proc in self.procs:
+            proc.kill()
+            proc.wait()
+        self.procs = []
 
 
 def cpu_seconds(pid):
@@ -294,8 +318,9 @@ def keep_moving(motion, seconds, meter):
     return figures, f"tiles seen moving {100 * moving / watch:.0f}% of the time"
 
 
-def measure_game(picture, difficulty, seconds):
-    """{case: ((game %, X %), note)} for rest, swaps and turns at one difficulty."""
+def measure_game(picture, difficulty, seconds, cases, busy):
+    """{case: ((game %, X %), note)} for rest, swaps and turns (those of `cases`) at one
+    difficulty, beside `busy` spinning processes."""
     results = {}
     with Desktop(f"frames-{difficulty}") as desk:
         desk.game.start()
@@ -309,27 +334,34 @@ def measure_game(picture, difficulty, seconds):
         # The frames after the first settle into their pace, and the game's last frames sent again
         # after the deal (for a compositor that may have missed them) end 2 s after it.
         time.sleep(3)
-        meter = Meter(desk.game.proc.pid, server)
-        time.sleep(seconds)
-        results["rest"] = (meter.stop(), "pointer outside the window")
+        with Busy(busy):
+            meter = Meter(desk.game.proc.pid, server)
+            time.sleep(seconds)
+            results["rest"] = (meter.stop(), "pointer outside the window")
+        if cases == ["rest"]:
+            assert desk.game.running(), f"the game ended during the measurement: {desk.game.stderr()}"
+            return results
 
         with Image.open(picture) as im:
             geom = Geometry(*fitted_size(*im.size), difficulty)
         robot = Robot(desk, game, geom)
         taken = set()
         for kind in (Swaps, Turns):
+            if kind.name not in cases:
+                continue
             motion = find_motion(kind, robot, geom, taken)
             if motion is None:
                 results[kind.name] = (None, "no cells found that keep moving")
                 continue
-            results[kind.name] = keep_moving(motion, seconds, Meter(desk.game.proc.pid, server))
+            with Busy(busy):
+                results[kind.name] = keep_moving(motion, seconds, Meter(desk.game.proc.pid, server))
         robot.clicks.close()
         assert desk.game.running(), f"the game ended during the measurement: {desk.game.stderr()}"
     return results
 
 
-def measure_floor(binary, seconds):
-    """(program %, X %) of the bare clear-copy-present loop."""
+def measure_floor(binary, seconds, busy):
+    """(program %, X %) of the bare clear-copy-present loop, beside `busy` spinning processes."""
     with Desktop("frames-floor") as desk:
         floor = desk.session.start([binary], stdout="floor.out", stderr="floor.err")
         desk.windows.wait("Bare present")
@@ -338,9 +370,10 @@ def measure_floor(binary, seconds):
                    "the floor to report its renderer", timeout=30)
         assert floor.poll() is None, f"tilvara_bare_present exited with {floor.returncode}"
         time.sleep(1)
-        meter = Meter(floor.pid, desk.session.procs[0].pid)
-        time.sleep(seconds)
-        figures = meter.stop()
+        with Busy(busy):
+            meter = Meter(floor.pid, desk.session.procs[0].pid)
+            time.sleep(seconds)
+            figures = meter.stop()
         with open(desk.path("floor.out")) as f:
             renderer = f.read().strip()
     return figures, renderer
@@ -351,7 +384,14 @@ def main():
     parser.add_argument("--picture", default=os.path.join(PHOTOS, "nature_Garden.jpg"))
     parser.add_argument("--seconds", type=float, default=5.0)
     parser.add_argument("--difficulties", default="2,4,6,11")
+    parser.add_argument("--cases", default="rest,swaps,turns",
+                        help="which of rest, swaps and turns to measure")
+    parser.add_argument("--busy", type=int, default=0,
+                        help="processes kept spinning beside each measurement")
     args = parser.parse_args()
+    cases = [c for c in args.cases.split(",") if c]
+    if not cases or any(c not in ("rest", "swaps", "turns") for c in cases):
+        parser.error("--cases takes rest, swaps and turns, separated by commas")
     if not os.path.isfile(args.picture):
         print(f"skipped: no picture at {args.picture} (bash tools/fetch_photos.sh fetches the "
               f"photographs)")
@@ -366,11 +406,11 @@ def main():
     rows = []
     for difficulty in difficulties:
         print(f"difficulty {difficulty}: the game...", flush=True)
-        game = measure_game(args.picture, difficulty, args.seconds)
+        game = measure_game(args.picture, difficulty, args.seconds, cases, args.busy)
         print(f"difficulty {difficulty}: the floor...", flush=True)
-        (floor_prog, floor_x), renderer = measure_floor(floor_binary, args.seconds)
+        (floor_prog, floor_x), renderer = measure_floor(floor_binary, args.seconds, args.busy)
         floor = floor_prog + floor_x
-        for case in ("rest", "swaps", "turns"):
+        for case in [c for c in ("rest", "swaps", "turns") if c in cases]:
             figures, note = game[case]
             if figures is None:
                 rows.append((f"d{difficulty} {case}", "-", "-", "-", "-", f"{floor:.1f}", "-", note))
@@ -384,7 +424,7 @@ def main():
 
     print()
     print(f"picture {os.path.basename(args.picture)}, {args.seconds:g} s per figure, "
-          f"CPU % of one core (program + its X server)")
+          f"{args.busy} busy processes beside, CPU % of one core (program + its X server)")
     head = ("case", "game", "X", "game+X", "floor prog+X", "floor", "ratio", "")
     widths = [max(len(str(r[i])) for r in rows + [head]) for i in range(len(head))]
     for row in [head] + rows:

@@ -1,16 +1,21 @@
 // Sound on SDL_mixer with SDL's dummy audio driver: loading good and bad files, one channel per
-// sound, and no device at all.
+// sound, the device asleep while nothing plays, and no device at all.
 #include "platform/sound.h"
 
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <thread>
 
 #include "platform/sound/sound_convert.h"
 #include "platform/sound/wave_file.h"
+#include "platform/testing/test_hooks.h"
 #include "support/fixture_files.h"
 #include "support/wave_writer.h"
 
@@ -168,6 +173,51 @@ TEST_F(Sound, ASoundRestartsOnItsOwnChannelWhileOthersMix) {
   EXPECT_EQ(Mix_Playing(-1), 1);
   playWave(long2);
   EXPECT_EQ(Mix_Playing(-1), 2);
+}
+
+// Polls the condition for up to ten seconds; true once it holds.
+bool becomes(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+// The loudest sample the device has mixed since the test set it to 0.
+std::atomic<int> loudestMixed{0};
+
+void SDLCALL noteLoudest(int, void* stream, int length, void*) {
+  const auto* samples = static_cast<const std::int16_t*>(stream);
+  for (int i = 0; i < length / 2; ++i)
+    if (std::abs(samples[i]) > loudestMixed) loudestMixed = std::abs(samples[i]);
+}
+
+// Nothing playing, the device's thread sleeps; a sound asked for then starts in that call and is
+// mixed to its end, a load that takes the device's lock still answers, and the device sleeps
+// again afterwards; stopping it asleep ends (TearDown).
+TEST_F(Sound, TheDeviceSleepsWhileSilentAndWakesForTheNextSound) {
+  ASSERT_NE(Mix_RegisterEffect(MIX_CHANNEL_POST, noteLoudest, nullptr, nullptr), 0);
+  Handle tone = loadWave(toneFile("rest.wav", 0.1));
+  ASSERT_NE(tone, 0);
+  ASSERT_TRUE(becomes(soundDeviceHeld)) << "the device kept waking with nothing to play";
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "first sound" : "second sound");
+    loudestMixed = 0;
+    playWave(tone);
+    EXPECT_EQ(Mix_Playing(-1), 1) << "the sound did not start in the call that asked for it";
+    EXPECT_TRUE(becomes([] { return Mix_Playing(-1) == 0; })) << "the sound was never mixed to its end";
+    EXPECT_GT(loudestMixed, 4000) << "the sound's samples never reached the device";
+    ASSERT_TRUE(becomes(soundDeviceHeld)) << "the device did not sleep again after the sound";
+  }
+  // The mixer's first eight channels are taken by then; the ninth sound's load allocates more.
+  Handle last = 0;
+  for (int i = 0; i < 9; ++i) last = loadWave(toneFile("more.wav", 0.05));
+  ASSERT_NE(last, 0);
+  playWave(last);
+  EXPECT_EQ(Mix_Playing(-1), 1);
+  EXPECT_TRUE(becomes(soundDeviceHeld));
 }
 
 TEST_F(Sound, HandlesThatHoldNoSoundDoNothing) {

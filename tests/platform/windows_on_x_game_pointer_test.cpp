@@ -21,8 +21,9 @@ namespace {
 
 using GamePointerTest = OnXServerTest;
 
-// The game window's pointer is read from the server when asked: a move that no event fetch has
-// seen yet, and one while the window does not have the pointer's focus, are both known at once.
+// The game window's pointer is read from the server at the first ask after an event fetch: a move
+// that the fetch has not seen yet, and one while the window does not have the pointer's focus, are
+// both known then. Until the next fetch that answer stands, as a hover scan asks once per tile.
 TEST_F(GamePointerTest, TheGameWindowsPointerIsReadLive) {
   useVideoDriver("x11");
   ASSERT_TRUE(startGraphics());
@@ -31,13 +32,20 @@ TEST_F(GamePointerTest, TheGameWindowsPointerIsReadLive) {
   const Window gameX = pointerGame(game);
   ASSERT_NE(gameX, 0u);
   for (const auto& [x, y] : {std::pair{10, 20}, std::pair{500, 400}, std::pair{1023, 767}}) {
+    drainSystemMessages();
     movePointer(gameX, x, y);
     EXPECT_EQ(pointerX(game), x);
     EXPECT_EQ(pointerY(game), y);
   }
+  movePointer(gameX, 40, 50);
+  EXPECT_EQ(pointerX(game), 1023) << "the pointer was asked for twice between two event fetches";
+  drainSystemMessages();
+  EXPECT_EQ(pointerX(game), 40);
+  EXPECT_EQ(pointerY(game), 50);
   // Left of and above the window, which is moved off the screen's corner to make room.
   XMoveWindow(sender_, gameX, 100, 100);
   movePointer(DefaultRootWindow(sender_), 50, 50);
+  drainSystemMessages();
   EXPECT_EQ(pointerX(game), -1);
   EXPECT_EQ(pointerY(game), -1);
   stopPointer();
@@ -63,10 +71,12 @@ TEST_F(GamePointerTest, TheShrunkGameWindowsPointerMapsBackToTheScreen) {
   for (const Case& c : {Case{0, 0, 0, 0}, Case{1, 1, 1, 1}, Case{400, 300, 512, 384}, Case{25, 50, 32, 64},
                         Case{799, 599, 1023, 767}}) {
     SCOPED_TRACE(::testing::Message() << "device pixel " << c.deviceX << "," << c.deviceY);
+    drainSystemMessages();
     movePointer(gameX, c.deviceX, c.deviceY);
     EXPECT_EQ(pointerX(game), c.x);
     EXPECT_EQ(pointerY(game), c.y);
   }
+  drainSystemMessages();
   movePointer(gameX, 800, 10);  // just past the shrunk client area
   EXPECT_EQ(pointerX(game), -1);
   stopPointer();

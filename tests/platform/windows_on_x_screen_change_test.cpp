@@ -128,6 +128,7 @@ TEST_F(ScreenChangeTest, TheGameWindowIsFittedAgainWhenTheWorkAreaChanges) {
     movePointer(gameX, place.width - 1, place.height - 1);
     EXPECT_EQ(pointerX(game), 1023);
     EXPECT_EQ(pointerY(game), 767);
+    drainSystemMessages();  // the pointer is asked for once between two event fetches
     movePointer(gameX, place.width / 2, place.height / 2);
     EXPECT_EQ(pointerX(game), 512);
     EXPECT_EQ(pointerY(game), 384);

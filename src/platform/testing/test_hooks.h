@@ -35,6 +35,10 @@ void setStorageStallMs(std::int64_t ms);
 // (sdl/screen.cpp).
 std::int64_t framesSent();
 
+// Whether the sound device's thread is held asleep now, as it is while nothing plays
+// (sound/mixer.cpp).
+bool soundDeviceHeld();
+
 // A rectangle in a dialog window's client area, in GTK's logical pixels.
 struct ClientRect {
   std::int64_t x = 0, y = 0, width = 0, height = 0;

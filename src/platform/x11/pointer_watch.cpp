@@ -12,7 +12,6 @@ namespace tv {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto ReadingLasts = std::chrono::milliseconds(1);
 constexpr auto DrainEvery = std::chrono::milliseconds(100);
 
 struct PointerWatch {
@@ -21,11 +20,11 @@ struct PointerWatch {
   Display* display = nullptr;  // the watch's own connection
   bool news = true;            // heard of since the pointer was last asked for
   int clientQueued = 0;        // events the client's connection held unread just after that
-  bool known = false;          // the last answer, and when the watch last looked for news
+  bool known = false;          // the last answer
   int x = 0;
   int y = 0;
-  Clock::time_point lookedAt{};
-  Clock::time_point drainedAt{};  // when its own connection was last looked at
+  bool looked = false;            // looked for news since the last event fetch: the answer stands
+  Clock::time_point drainedAt{};  // when its own connection was last read by a drain; zero: unknown
 };
 PointerWatch watch;
 
@@ -84,7 +83,6 @@ bool heardNews() {
     heard = poll(connections, 2, 0) > 0;
   }
   if (heard) readAll();
-  watch.drainedAt = Clock::now();
   return heard;
 }
 
@@ -106,9 +104,8 @@ void notePointerNews() { watch.news = true; }
 
 bool watchedPointer(int& x, int& y) {
   if (!watch.client) return false;
-  const Clock::time_point now = Clock::now();
-  if (now - watch.lookedAt >= ReadingLasts) {
-    watch.lookedAt = now;
+  if (!watch.looked) {
+    watch.looked = true;
     if (heardNews()) {
       watch.news = false;
       Window root = 0, child = 0;
@@ -125,8 +122,20 @@ bool watchedPointer(int& x, int& y) {
 }
 
 void drainPointerWatch() {
+  // A look since the last fetch read the watch's connection; a frame's hover scan looks every
+  // frame, so then no clock is read here either.
+  const bool looked = watch.looked;
+  watch.looked = false;
   if (!watch.display) return;
+  if (looked) {
+    watch.drainedAt = {};
+    return;
+  }
   const Clock::time_point now = Clock::now();
+  if (watch.drainedAt == Clock::time_point{}) {
+    watch.drainedAt = now;  // the last look was at most one fetch ago
+    return;
+  }
   if (now - watch.drainedAt < DrainEvery) return;
   watch.drainedAt = now;
   if (readAll()) watch.news = true;

@@ -18,15 +18,16 @@ void stopPointerWatch();
 void notePointerNews();
 
 // The pointer in the window's pixels, whether or not the window has the pointer's focus; false
-// when it is on another screen or nothing is watched. The server is asked again only after news,
-// on the watch's connection, from notePointerNews or waiting unread on the client's connection,
-// and at most once a millisecond, so that a hover scan asking once per tile looks once and a
-// resting pointer costs one poll of the two connections, not a round trip.
+// when it is on another screen or nothing is watched. The first call after an event fetch looks for
+// news, on the watch's connection, from notePointerNews or waiting unread on the client's
+// connection, and asks the server only after news; later calls until the next fetch give that same
+// answer without a look or a clock, so that a hover scan asking once per tile looks once, and a
+// resting pointer costs one poll of the two connections a frame, not a round trip.
 bool watchedPointer(int& x, int& y);
 
-// Reads what the watch's connection has heard, keeping it as news, unless it was looked at in the
-// last tenth of a second: called with every event fetch, so that motion heard while nobody reads
-// the pointer (under a dialog) does not pile up in the X server.
+// Called with every event fetch: ends the answer of watchedPointer, and reads what the watch's
+// connection has heard, keeping it as news, when nobody has looked for a tenth of a second, so that
+// motion heard while nobody reads the pointer (under a dialog) does not pile up in the X server.
 void drainPointerWatch();
 
 }  // namespace tv
