@@ -7,6 +7,11 @@ loop each), and prints its line: how many bursts' last frames never showed on th
 
     /usr/bin/python3 -m bench.last_frame [--busy 2] [--tries 40] [--wm mutter] [--variants shm,sdl]
 
+The variants (below) are the ways of putting a frame up, without and with the frame counter the
+game sets (sdl-counter is the game's compositor path, sdl-opengl-counter its renderer's path), and
+sdl-resend, three blind resends after each burst. `--wm openbox` (no compositor) is the floor: every
+last frame shows there at once.
+
 Build it first (cmake --build build --target tilvara_last_frame); TILVARA_BUILD names another build
 folder. Run it from the source folder, as a module, so that it finds the end-to-end tests' harness
 package. A measuring tool for people: no limits are checked.

@@ -21,7 +21,8 @@
 //   build/bench/tilvara_last_frame --put sdl [--frame-sync counter] [--tries 40] [--burst 4]
 //                                  [--gap 16] [--wait 1000]
 //
-// Prints one line: tries, misses, how long the shown last frames took to show, and with a counter
+// Prints one line: tries, misses, how long the shown last frames took to show from their put (the
+// median and the longest), and with a counter
 // how many _NET_WM_FRAME_DRAWN replies named the last frame.
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -270,9 +271,9 @@ bool screenShows(Eye& eye, std::uint32_t colour) {
   return true;
 }
 
-// Waits up to `ms` for the colour on screen, pumping the window's events; the time it took, or -1.
-double waitShown(Shower& s, Eye& eye, std::uint32_t colour, int ms) {
-  const auto start = Clock::now();
+// Waits until `ms` after `start` for the colour on screen, pumping the window's events; the time it
+// took from `start`, or -1.
+double waitShown(Shower& s, Eye& eye, std::uint32_t colour, Clock::time_point start, int ms) {
   for (;;) {
     pump(s);
     if (screenShows(eye, colour))
@@ -388,12 +389,20 @@ int main(int argc, char** argv) {
       showColour(s, colourOf(n));
     }
     const std::int64_t lastFrame = s.frameCounter;
+    const auto lastPut = Clock::now();
+    // The resends go out blind, as a program's would; the screen is watched between them.
+    double ms = -1;
     for (int b = 0; b < s.options.bump; ++b) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(s.options.gapMs));
+      const auto due = Clock::now() + std::chrono::milliseconds(s.options.gapMs);
+      while (Clock::now() < due) {
+        if (ms < 0 && screenShows(eye, colourOf(n)))
+          ms = std::chrono::duration<double, std::milli>(Clock::now() - lastPut).count();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
       pump(s);
       showColour(s, colourOf(n));
     }
-    const double ms = waitShown(s, eye, colourOf(n), s.options.waitMs);
+    if (ms < 0) ms = waitShown(s, eye, colourOf(n), lastPut, s.options.waitMs);
     const bool drawn = s.counters[1] != 0 && s.drawnUpTo >= lastFrame;
     drawnReported += drawn;
     if (ms < 0) {
