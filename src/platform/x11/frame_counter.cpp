@@ -1,7 +1,8 @@
-// The game window's frame counter. mutter, compositing under a loaded X server, missed the last
-// frame of a change now and then and showed the frame before it until the next change, whatever
-// way a frame was put into the window (a shared-memory image, a plain XPutImage or OpenGL), although
-// the window itself held the last frame; bench/last_frame.py shows it. A window that says when each
+// The game window's frame counter. mutter (compositing X11 under Xvfb) missed the last frame of
+// a quick run of frames in up to half of the runs, on a loaded machine or not, and showed the frame
+// before it until the next change, whatever way a frame was put into the window (a shared-memory
+// image, a plain XPutImage or OpenGL), although the window itself held the last frame;
+// bench/last_frame.py shows it. A window that says when each
 // frame begins and ends on the extended counter of _NET_WM_SYNC_REQUEST_COUNTER has mutter hold its
 // damage while a frame is under way and take it all when the frame ends, and then no frame was
 // missed. The window does not offer _NET_WM_SYNC_REQUEST in WM_PROTOCOLS, so no window manager
