@@ -79,6 +79,6 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libsdl2-2.0-0 (>= 2.26), libsdl2-mixer-2.0-0, libgtk-3-0, libjpeg62-turbo, libx11-6, libxi6, libxrandr2, libstdc++6, libc6")
+  "libsdl2-2.0-0 (>= 2.26), libsdl2-mixer-2.0-0, libgtk-3-0, libjpeg62-turbo, libx11-6, libxi6, libxrandr2, libxext6, libstdc++6, libc6")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 include(CPack)

@@ -5,7 +5,7 @@
 set -euo pipefail
 play=(
   g++ cmake make pkg-config gettext
-  libsdl2-dev libsdl2-mixer-dev libgtk-3-dev libjpeg62-turbo-dev liblcms2-dev libstb-dev libx11-dev libxi-dev libxrandr-dev
+  libsdl2-dev libsdl2-mixer-dev libgtk-3-dev libjpeg62-turbo-dev liblcms2-dev libstb-dev libx11-dev libxi-dev libxrandr-dev libxext-dev
 )
 testing=(
   clang libclang-rt-14-dev clang-format git libxtst-dev

@@ -88,9 +88,10 @@ if(core IN_LIST TILVARA_FACILITIES)
 endif()
 
 # Xlib: what the program tells and asks the window manager, the pointer watch, the screen watch
-# (RandR's monitors), the GL rasteriser probe (which loads libGL itself).
+# (RandR's monitors), the game window's frame counter (the SYNC extension), the GL rasteriser probe
+# (which loads libGL itself).
 if(x11 IN_LIST TILVARA_FACILITIES)
-  tilvara_facility(x11 LIBRARIES PkgConfig::X11 PkgConfig::XI PkgConfig::XRANDR ${CMAKE_DL_LIBS})
+  tilvara_facility(x11 LIBRARIES PkgConfig::X11 PkgConfig::XI PkgConfig::XRANDR PkgConfig::XEXT ${CMAKE_DL_LIBS})
 endif()
 
 # libjpeg-turbo and Little CMS: the JPEG decoder, colour profiles, EXIF orientation, the rescale,

@@ -11,6 +11,8 @@ import os
 
 import pytest
 
+from PIL import ImageChops
+
 from harness import (COMPLETION_TITLE, GAME_H, GAME_W, MOVE_WAIT, WINDOW_MANAGERS, YAY_RECT,
                      BoardView, Player, check_completion_dialog, check_frame, make_any_picture,
                      make_picture, poll_until, rect_centre, start_to_game_window, wait_until)
@@ -103,3 +105,49 @@ def test_escape_ends_the_game(make_desktop, wm, take_time):
                "the new game window to have the keyboard", timeout=10)
     code = desk.game.press_escape()
     assert code == 0, f"Escape ended the game with exit code {code}"
+
+
+# The compositing desktops, where the screen shows a copy of what the game put in its window.
+COMPOSITING = ["mutter"]
+
+
+@pytest.mark.parametrize("wm", COMPOSITING)
+def test_the_last_frame_of_each_change_reaches_the_screen(make_desktop, wm):
+    """Each turn of a tile ends in a frame that no later one follows; the screen must come to show
+    what the game put in its window every time, not a frame before it."""
+    desk = make_desktop(f"desktop-{wm}-last-frames", wm=wm)
+    path = desk.path("pictures", "last.jpg")
+    os.makedirs(os.path.dirname(path))
+    geom, _ = make_picture(path, (1024, 768), 4)
+    desk.game.start()
+    desk.game.choose_file(path)
+    desk.game.choose_difficulty(4, autosnap=False)  # no tile locks, every tile turns
+    game = desk.game.window()
+    desk.input.park_pointer()
+    desk.windows.wait_drawn(game.wid, "the dealt board")
+    player = Player(desk, game, geom=geom)
+    x = desk.session.x
+    w, h = player.w, player.h
+
+    def same(a, b):
+        return ImageChops.difference(a, b).getbbox() is None
+
+    before = x.own_pixels(game.wid, w, h)
+    for i, cell in enumerate([(0, 0), (1, 1), (2, 0), (0, 2), (3, 1), (1, 0)] * 2):
+        player.move_to(cell)
+        player.press(3)
+        wait_until(lambda: not same(x.own_pixels(game.wid, w, h), before),
+                   f"the game to turn the tile in {cell}", timeout=MOVE_WAIT)
+
+        # Once the game stops drawing, the screen shows what its window holds.
+        last = [None]
+
+        def caught_up():
+            own = x.own_pixels(game.wid, w, h)
+            steady = last[0] is not None and same(own, last[0])
+            last[0] = own
+            return own if steady and same(desk.windows.shot(game.wid), own) else None
+        before = poll_until(caught_up, timeout=10)
+        if before is None:
+            pytest.fail(f"turn {i + 1}, in {cell}: the screen never showed the game window's last "
+                        f"frame; it kept an earlier one")

@@ -40,7 +40,7 @@ void backBufferWritten();
 void presentAgain();
 
 // The game window was fitted again to a changed screen: the back buffer is shown at its new size,
-// smoothly where the window now shows it smaller, and sent again as after any change.
+// smoothly where the window now shows it smaller, and sent again.
 void screenRefitted();
 
 }  // namespace tv::sdl

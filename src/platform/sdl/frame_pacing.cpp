@@ -1,14 +1,11 @@
-// The display's pace for the screen's frames, and the resends after a change. A renderer without
-// vsync is held here to one frame per display refresh; a frame left unsent (it repeats the one on
-// screen) keeps the same pace on average; and for two seconds after a change the frame on screen is
-// sent again a few times: a compositing window manager on a loaded machine (mutter under Xvfb) can
-// miss the last frames of a change, even a new window's first, and show what it had until the next
-// change.
+// The display's pace for the screen's frames. A renderer without vsync is held here to one frame
+// per display refresh, and a frame left unsent (it repeats the one on screen) keeps the same pace
+// on average. A frame is sent once: the window's frame counter (x11/frame_counter.cpp) has a
+// compositing window manager show the last of a change, which mutter under load could miss
+// without it (bench/last_frame.py).
 #include "platform/sdl/frame_pacing.h"
 
-#include <algorithm>
 #include <chrono>
-#include <iterator>
 #include <thread>
 
 #include "platform/sdl/game_window.h"
@@ -25,8 +22,6 @@ struct Pacing {
   // A frame left unsent waits here for the refresh it would have been shown at, on any renderer
   // (not on SDL's headless drivers, where no frame waits).
   bool pacesUnsent = false;
-  // Frames presented since the last change, counting up to the last one sent again (ShownAgainAt).
-  int sinceChange = 0;
 };
 Pacing pacing;
 
@@ -34,10 +29,6 @@ Pacing pacing;
 // goes on at once, and the frames after it, each that much earlier, wait out the difference
 // together a few frames later. Its own wake-up would cost a resting board more than its work.
 constexpr auto UnsentSlack = std::chrono::milliseconds(2);
-
-// The frames after a change, counted from 1, at which the frame on screen is sent again: the
-// next three, then a quarter, half, one and two seconds on at 60 Hz.
-constexpr int ShownAgainAt[] = {1, 2, 3, 15, 30, 60, 120};
 
 // Waits for the frame's refresh unless it is due within `slack`; the next one is due a refresh
 // later all the same.
@@ -79,16 +70,8 @@ void frameSent() {
   if (!pacing.pacedHere) pacing.nextShow = std::chrono::steady_clock::now() + pacing.refresh;
 }
 
-void changeSent() { pacing.sinceChange = 0; }
-
-bool resendDue() {
-  if (!pacing.pacesUnsent) return false;
-  if (pacing.sinceChange < ShownAgainAt[std::size(ShownAgainAt) - 1] &&
-      std::ranges::find(ShownAgainAt, ++pacing.sinceChange) != std::end(ShownAgainAt)) {
-    return true;
-  }
-  waitForRefresh(UnsentSlack);
-  return false;
+void waitUnsent() {
+  if (pacing.pacesUnsent) waitForRefresh(UnsentSlack);
 }
 
 }  // namespace tv::sdl

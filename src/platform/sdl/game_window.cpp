@@ -16,6 +16,7 @@
 #include "platform/sdl/window_placement.h"
 #include "platform/testing/test_hooks.h"
 #include "platform/window.h"
+#include "platform/x11/frame_counter.h"
 #include "platform/x11/gl_rasteriser.h"
 #include "platform/x11/pointer_watch.h"
 #include "platform/x11/screen_watch.h"
@@ -206,6 +207,8 @@ bool sdlMakeWindow(Handle handle, std::int64_t width, std::int64_t height, const
     XSetWindowBackground(state.display, state.xWindow,
                          BlackPixel(state.display, DefaultScreen(state.display)));
     state.paintedBlack = true;
+    // So that a compositing window manager shows each frame whole, the last of a change included.
+    startFrameCounter(state.display, state.xWindow);
     if (!waitForFrameExtents(state.display, state.xWindow, extents, true)) extents = FrameExtents{};
     // From the plan on, so that a change before the window is shown is not missed.
     startScreenWatch(state.display);
@@ -245,6 +248,7 @@ void sdlDisposeWindow(Handle handle) {
   if (state.display) {
     stopScreenWatch();
     stopPointerWatch();
+    stopFrameCounter();
     SDL_DelEventWatch(notePointerEvent, nullptr);
   }
   sdl::endBusyPointer();

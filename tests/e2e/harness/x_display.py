@@ -223,6 +223,14 @@ class XDisplay:
             raise OSError(f"unexpected X image layout: depth {image.depth}")
         return Image.frombytes("RGB", (w, h), image.data, "raw", "BGRX")
 
+    def own_pixels(self, wid, w, h):
+        """The window's own w x h pixels as an RGB image: what the client put there, which under a
+        compositing window manager is the window's pixmap, whatever the screen shows of it."""
+        image = self._window(wid).get_image(0, 0, w, h, X.ZPixmap, 0xFFFFFFFF)
+        if image.depth not in (24, 32) or len(image.data) != w * h * 4:
+            raise OSError(f"unexpected X image layout: depth {image.depth}")
+        return Image.frombytes("RGB", (w, h), image.data, "raw", "BGRX")
+
     # Requests straight from this connection: what a pager or a taskbar asks of the window
     # manager, and input as the X server's XTest extension fakes it.
 
