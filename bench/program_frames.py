@@ -331,8 +331,8 @@ def measure_game(picture, difficulty, seconds, cases, busy):
         desk.windows.wait_drawn(game.wid, "the dealt board", timeout=180)
         server = desk.session.procs[0].pid  # the session's Xvfb, started first
 
-        # The frames after the first settle into their pace, and the game's last frames sent again
-        # after the deal (for a compositor that may have missed them) end 2 s after it.
+        # The frames after the first settle into their pace, and the sound device goes to sleep
+        # after its first silent buffer.
         time.sleep(3)
         with Busy(busy):
             meter = Meter(desk.game.proc.pid, server)
