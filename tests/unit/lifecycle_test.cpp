@@ -78,10 +78,27 @@ class LifecycleTest : public ::testing::Test {
 };
 
 TEST_F(LifecycleTest, CancelledFileDialogEndsAtOnceWithoutAnyWindow) {
-  fake::state().fileChoice = "";
-  EXPECT_EXIT(setUpGame(), ::testing::ExitedWithCode(0),
-              "calls: askOpenFile stopAudio stopKeyboard stopPointer stopScreen stopGraphics stopWindows "
-              "stopImages\n");
+  // Cancelled before the preparation had a moment, and after it had made everything ready: either
+  // way the game stops at once, waiting for nothing and running nothing more.
+  const std::string stops =
+      "stopAudio stopKeyboard stopPointer stopScreen stopGraphics stopWindows stopImages\n";
+  const std::string loads = "isFolder loadWave loadWave loadWave loadWave loadWave ";
+  struct Case {
+    std::int64_t idleMoments;
+    std::string calls;
+  } cases[] = {
+      {0, "calls: runWhenIdle runWhenIdle runWhenIdle askOpenFile fileChosen " + stops},
+      {3,
+       "calls: runWhenIdle runWhenIdle runWhenIdle askOpenFile startGraphics startGraphics prepareWindow "
+       "startAudio " +
+           loads + "fileChosen " + stops},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    fake::state().fileChoice = "";
+    fake::state().idleMomentsChoosing = c.idleMoments;
+    EXPECT_EXIT(setUpGame(), ::testing::ExitedWithCode(0), c.calls);
+  }
 }
 
 TEST_F(LifecycleTest, SetUpAsksForAJpgThenStartsEverythingInOrder) {
@@ -138,6 +155,31 @@ TEST_F(LifecycleWithIdleDialogTest, GraphicsTheGameWindowAndSoundStartWhileTheDi
   EXPECT_EQ(made.args, prepared.args);
   EXPECT_EQ(game.tiles.size(), 20u);
   EXPECT_EQ(fake::callsOf("loadWave").size(), 5u);
+}
+
+// The player browsing in the file dialog: what needs neither the picture nor the difficulty is
+// made ready there, the sounds loaded too, and after the choice only asked for (done already).
+TEST_F(LifecycleTest, ThePreparationRunsWhileThePlayerBrowsesAndNothingIsDoneTwice) {
+  for (const bool audio : {true, false}) {
+    SetUp();
+    fake::state().idleMomentsChoosing = 3;
+    fake::state().audioWorks = audio;
+    setUpGame();
+    const std::vector<std::string> loads(audio ? 5 : 0, "loadWave");
+    std::vector<std::string> expected = {"askOpenFile", "startGraphics", "startGraphics", "prepareWindow",
+                                         "startAudio"};
+    expected.insert(expected.end(), loads.begin(), loads.end());
+    for (const char* op : {"fileChosen", "prepareImage", "makeWindow", "disposeWindow", "startGraphics",
+                           "makeWindow", "attachScreen", "startAudio", "decodeImage"})
+      expected.push_back(op);
+    EXPECT_EQ(
+        opsAmong({"askOpenFile", "fileChosen", "prepareImage", "startGraphics", "prepareWindow", "startAudio",
+                  "loadWave", "makeWindow", "disposeWindow", "attachScreen", "decodeImage"}),
+        expected)
+        << (audio ? "with" : "without") << " a sound device";
+    EXPECT_EQ(game.clickSound != 0, audio);
+    EXPECT_EQ(game.tiles.size(), 20u);
+  }
 }
 
 TEST_F(LifecycleWithIdleDialogTest, FailuresFoundWhileTheDialogWaitsAreToldAfterTheChoice) {

@@ -38,19 +38,22 @@ bool waitOnce(GMainContext* context, int gameWindowFd, gint timeoutMs, bool& gam
   return ready;
 }
 
-// Jobs for a quiet moment, and the source that runs them at GLib's lowest priority: after every
-// event, redraw and GTK timer that is due, so a dialog is drawn and answers first.
+// Jobs for a quiet moment, and what starts them: the first frame drawn in a window of ours after
+// they were given (the file dialog's, while the player browses), then a source at GLib's lowest
+// priority that runs one job at a time after every event, redraw and GTK timer that is due, so that
+// a dialog is drawn and answers first. A frame, not a guess at how long the window manager takes:
+// before it the jobs would hold up the window's first drawing, after it they cost the player
+// nothing.
 struct IdleJobs {
   std::deque<void (*)()> waiting;
   guint source = 0;
+  gulong drawnHook = 0;
 };
 IdleJobs idle;
 
-// The first job waits this long, for the window just made to be mapped and drawn, which the
-// window manager's answers hold up without anything being due here.
-constexpr guint FirstIdleJobAfterMs = 150;
-
 gboolean runOneIdleJob(gpointer) {
+  // What the windows drew reaches the X server before a job holds this thread.
+  gdk_display_flush(gdk_display_get_default());
   if (!idle.waiting.empty()) {
     void (*job)() = idle.waiting.front();
     idle.waiting.pop_front();
@@ -61,9 +64,13 @@ gboolean runOneIdleJob(gpointer) {
   return G_SOURCE_REMOVE;
 }
 
-gboolean startIdleJobs(gpointer) {
-  idle.source = g_idle_add_full(G_PRIORITY_LOW, runOneIdleJob, nullptr, nullptr);
-  return G_SOURCE_REMOVE;
+// GTK's "draw" of any widget; a top-level window's is the frame of a window the player can see
+// (GTK draws only windows that are shown). The hook goes with the first one.
+gboolean startIdleJobsOnceDrawn(GSignalInvocationHint*, guint, const GValue* values, gpointer) {
+  if (!GTK_IS_WINDOW(g_value_get_object(&values[0]))) return TRUE;
+  idle.drawnHook = 0;
+  if (idle.source == 0) idle.source = g_idle_add_full(G_PRIORITY_LOW, runOneIdleJob, nullptr, nullptr);
+  return FALSE;
 }
 
 }  // namespace
@@ -71,8 +78,12 @@ gboolean startIdleJobs(gpointer) {
 void runWhenIdle(void (*job)()) {
   if (job == nullptr || !gtkStarted()) return;
   idle.waiting.push_back(job);
-  if (idle.source == 0)
-    idle.source = g_timeout_add_full(G_PRIORITY_LOW, FirstIdleJobAfterMs, startIdleJobs, nullptr, nullptr);
+  if (idle.source != 0 || idle.drawnHook != 0) return;
+  // The signal is looked up on a class that exists: GtkWindow's makes GtkWidget's.
+  gpointer windowClass = g_type_class_ref(GTK_TYPE_WINDOW);
+  idle.drawnHook = g_signal_add_emission_hook(g_signal_lookup("draw", GTK_TYPE_WIDGET), 0,
+                                              startIdleJobsOnceDrawn, nullptr, nullptr);
+  g_type_class_unref(windowClass);
 }
 
 // At most one system message per call: the game window's first, else one GTK dispatch, else a wait

@@ -41,13 +41,22 @@ Mix_Chunk* chunkOf(Handle sound) {
 
 }  // namespace
 
+// A sound device found missing stays missing until sound is stopped: looking again takes as long
+// (a sound server that does not answer, drivers tried one by one) and finds the same.
+namespace {
+bool deviceMissing = false;
+}  // namespace
+
 bool startAudio() {
   if (facility.started) return true;
+  if (deviceMissing) return false;
+  deviceMissing = true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   if (Mix_OpenAudio(OutputRate, AUDIO_S16SYS, OutputChannels, OutputChunkFrames) != 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
+  deviceMissing = false;
   facility.started = true;
   return true;
 }
@@ -81,6 +90,7 @@ void playWave(Handle sound) {
 }
 
 void stopAudio() {
+  deviceMissing = false;
   if (!facility.started) return;
   Mix_HaltChannel(-1);
   // The chunks do not own their samples, which go with the sounds after the chunks.
