@@ -26,6 +26,8 @@ namespace {
 
 constexpr std::int64_t GameWindowStyle = CloseBox | CentreOnScreen;
 
+// One job, so that no dialog is made between the two: once graphics are started, the game window
+// is the window asked for with its arguments, and every other one a dialog.
 void makeGameWindowAhead() {
   if (startGraphics()) prepareWindow(0, 0, ScreenWidth, ScreenHeight, GameTitle, GameWindowStyle);
 }
@@ -74,7 +76,6 @@ void setUpGame(const CommandLine& line) {
   // after the choice, where each is asked for again: the platform answers at once with what it
   // found, and a missing sound device is not looked for twice.
   soundsLoaded = false;
-  runWhenIdle([] { startGraphics(); });
   runWhenIdle(makeGameWindowAhead);
   runWhenIdle(startSoundAhead);
   // A picture named on the command line (or by the file manager) is taken as if chosen in the

@@ -38,16 +38,14 @@ bool waitOnce(GMainContext* context, int gameWindowFd, gint timeoutMs, bool& gam
   return ready;
 }
 
-// Jobs for a quiet moment, and what starts them: the first frame drawn in a window of ours after
-// they were given (the file dialog's, while the player browses), then a source at GLib's lowest
-// priority that runs one job at a time after every event, redraw and GTK timer that is due, so that
-// a dialog is drawn and answers first. A frame, not a guess at how long the window manager takes:
-// before it the jobs would hold up the window's first drawing, after it they cost the player
-// nothing.
+// Jobs for a quiet moment, and the source that runs them at GLib's lowest priority, one at a time,
+// after every event, redraw and GTK timer that is due, so that a dialog is drawn and answers first.
+// The source starts with the first frame drawn in a window of ours after the jobs were given (the
+// file dialog's, while the player browses): not a guess at how long the window manager takes;
+// before that frame the jobs would hold up the window's first drawing, after it they cost nothing.
 struct IdleJobs {
   std::deque<void (*)()> waiting;
   guint source = 0;
-  gulong drawnHook = 0;
 };
 IdleJobs idle;
 
@@ -64,12 +62,10 @@ gboolean runOneIdleJob(gpointer) {
   return G_SOURCE_REMOVE;
 }
 
-// GTK's "draw" of any widget; a top-level window's is the frame of a window the player can see
-// (GTK draws only windows that are shown). The hook goes with the first one.
-gboolean startIdleJobsOnceDrawn(GSignalInvocationHint*, guint, const GValue* values, gpointer) {
-  if (!GTK_IS_WINDOW(g_value_get_object(&values[0]))) return TRUE;
-  idle.drawnHook = 0;
-  if (idle.source == 0) idle.source = g_idle_add_full(G_PRIORITY_LOW, runOneIdleJob, nullptr, nullptr);
+gboolean startIdleJobsOnDraw(GtkWidget* window, cairo_t*, gpointer) {
+  g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(startIdleJobsOnDraw), nullptr);
+  if (idle.source == 0 && !idle.waiting.empty())
+    idle.source = g_idle_add_full(G_PRIORITY_LOW, runOneIdleJob, nullptr, nullptr);
   return FALSE;
 }
 
@@ -78,12 +74,14 @@ gboolean startIdleJobsOnceDrawn(GSignalInvocationHint*, guint, const GValue* val
 void runWhenIdle(void (*job)()) {
   if (job == nullptr || !gtkStarted()) return;
   idle.waiting.push_back(job);
-  if (idle.source != 0 || idle.drawnHook != 0) return;
-  // The signal is looked up on a class that exists: GtkWindow's makes GtkWidget's.
-  gpointer windowClass = g_type_class_ref(GTK_TYPE_WINDOW);
-  idle.drawnHook = g_signal_add_emission_hook(g_signal_lookup("draw", GTK_TYPE_WIDGET), 0,
-                                              startIdleJobsOnceDrawn, nullptr, nullptr);
-  g_type_class_unref(windowClass);
+}
+
+// GTK's "draw" of a top-level window comes with each frame it puts on the screen (GTK draws only
+// windows that are shown); connected after the window's own handlers, it runs once the frame is
+// drawn. (An emission hook on "draw" would miss windows without a handler of their own: GLib's
+// fast path for those runs no hooks.)
+void startIdleJobsOnceDrawn(GtkWidget* window) {
+  if (window != nullptr) g_signal_connect_after(window, "draw", G_CALLBACK(startIdleJobsOnDraw), nullptr);
 }
 
 // At most one system message per call: the game window's first, else one GTK dispatch, else a wait
