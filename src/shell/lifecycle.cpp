@@ -26,8 +26,13 @@ namespace {
 
 constexpr std::int64_t GameWindowStyle = CloseBox | CentreOnScreen;
 
-// One job, so that no dialog is made between the two: once graphics are started, the game window
-// is the window asked for with its arguments, and every other one a dialog.
+// The game window is named before the graphics start, so that a dialog made before the next job
+// makes it (the difficulty dialog, when the player is quick) is a dialog and not taken for it.
+void startGraphicsAhead() {
+  prepareWindow(0, 0, ScreenWidth, ScreenHeight, GameTitle, GameWindowStyle);
+  startGraphics();
+}
+
 void makeGameWindowAhead() {
   if (startGraphics()) prepareWindow(0, 0, ScreenWidth, ScreenHeight, GameTitle, GameWindowStyle);
 }
@@ -76,6 +81,7 @@ void setUpGame(const CommandLine& line) {
   // after the choice, where each is asked for again: the platform answers at once with what it
   // found, and a missing sound device is not looked for twice.
   soundsLoaded = false;
+  runWhenIdle(startGraphicsAhead);
   runWhenIdle(makeGameWindowAhead);
   runWhenIdle(startSoundAhead);
   // A picture named on the command line (or by the file manager) is taken as if chosen in the

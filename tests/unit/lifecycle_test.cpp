@@ -87,9 +87,11 @@ TEST_F(LifecycleTest, CancelledFileDialogEndsAtOnceWithoutAnyWindow) {
     std::int64_t idleMoments;
     std::string calls;
   } cases[] = {
-      {0, "calls: runWhenIdle runWhenIdle askOpenFile fileChosen " + stops},
-      {2, "calls: runWhenIdle runWhenIdle askOpenFile startGraphics prepareWindow startAudio " + loads +
-              "fileChosen " + stops},
+      {0, "calls: runWhenIdle runWhenIdle runWhenIdle askOpenFile fileChosen " + stops},
+      {3,
+       "calls: runWhenIdle runWhenIdle runWhenIdle askOpenFile prepareWindow startGraphics startGraphics "
+       "prepareWindow startAudio " +
+           loads + "fileChosen " + stops},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -133,20 +135,23 @@ class LifecycleWithIdleDialogTest : public LifecycleTest {
   void SetUp() override {
     LifecycleTest::SetUp();
     fake::state().messages.clear();
-    for (int job = 0; job < 2; ++job) sendEvent(fake::IdleMoment);
+    for (int job = 0; job < 3; ++job) sendEvent(fake::IdleMoment);
     sendEvent(ControlEvent, fake::FirstWindow, 4);
   }
 };
 
 TEST_F(LifecycleWithIdleDialogTest, GraphicsTheGameWindowAndSoundStartWhileTheDialogWaits) {
   setUpGame();
-  EXPECT_EQ(opsAmong({"prepareImage", "startGraphics", "prepareWindow", "startAudio", "makeWindow",
-                      "disposeWindow", "attachScreen", "decodeImage"}),
-            (std::vector<std::string>{"prepareImage", "makeWindow", "startGraphics", "prepareWindow",
-                                      "startAudio", "disposeWindow", "startGraphics", "makeWindow",
-                                      "attachScreen", "startAudio", "decodeImage"}));
-  // The window made ahead is the one asked for after the choice.
-  const fake::Call prepared = fake::callsOf("prepareWindow")[0];
+  EXPECT_EQ(
+      opsAmong({"prepareImage", "startGraphics", "prepareWindow", "startAudio", "makeWindow", "disposeWindow",
+                "attachScreen", "decodeImage"}),
+      (std::vector<std::string>{"prepareImage", "makeWindow", "prepareWindow", "startGraphics",
+                                "startGraphics", "prepareWindow", "startAudio", "disposeWindow",
+                                "startGraphics", "makeWindow", "attachScreen", "startAudio", "decodeImage"}));
+  // The window made ahead (named in the first job, made in the second) is the one asked for after
+  // the choice.
+  const fake::Call prepared = fake::callsOf("prepareWindow")[1];
+  EXPECT_EQ(fake::callsOf("prepareWindow")[0].args, prepared.args);
   const fake::Call made = fake::callsOf("makeWindow")[1];
   EXPECT_EQ(prepared.text, made.text);
   EXPECT_EQ(prepared.args, (std::vector<std::int64_t>{0, 0, 1024, 768, CloseBox | CentreOnScreen}));
@@ -160,11 +165,12 @@ TEST_F(LifecycleWithIdleDialogTest, GraphicsTheGameWindowAndSoundStartWhileTheDi
 TEST_F(LifecycleTest, ThePreparationRunsWhileThePlayerBrowsesAndNothingIsDoneTwice) {
   for (const bool audio : {true, false}) {
     SetUp();
-    fake::state().idleMomentsChoosing = 2;
+    fake::state().idleMomentsChoosing = 3;
     fake::state().audioWorks = audio;
     setUpGame();
     const std::vector<std::string> loads(audio ? 5 : 0, "loadWave");
-    std::vector<std::string> expected = {"askOpenFile", "startGraphics", "prepareWindow", "startAudio"};
+    std::vector<std::string> expected = {"askOpenFile",   "prepareWindow", "startGraphics",
+                                         "startGraphics", "prepareWindow", "startAudio"};
     expected.insert(expected.end(), loads.begin(), loads.end());
     for (const char* op : {"fileChosen", "prepareImage", "makeWindow", "disposeWindow", "startGraphics",
                            "makeWindow", "attachScreen", "startAudio", "decodeImage"})

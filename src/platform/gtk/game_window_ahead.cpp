@@ -31,10 +31,9 @@ WindowAhead ahead;
 
 void prepareWindow(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
                    const std::string& title, std::int64_t style) {
-  if (ahead.handle != 0 || !sdlWantsWindow() || width <= 0 || height <= 0 || width > G_MAXSHORT ||
-      height > G_MAXSHORT)
-    return;
+  if (ahead.handle != 0 || width <= 0 || height <= 0 || width > G_MAXSHORT || height > G_MAXSHORT) return;
   ahead = {true, 0, x, y, width, height, title, style};
+  if (!sdlWantsWindow()) return;
   const Handle handle = newWindowHandle();
   if (!sdlMakeWindow(handle, width, height, title, style, desktopScale(), {}, false)) return;
   if (!attachScreen(handle, 0, 0, width, height)) {
