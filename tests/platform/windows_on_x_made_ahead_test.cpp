@@ -53,5 +53,26 @@ TEST_F(WindowMadeAheadTest, AGameWindowMadeAheadIsShownByTheMakeWindowItWasMadeF
   }
 }
 
+// Named before the graphics start (the preparation's first job), the game window is made by a later
+// prepareWindow; a dialog asked for in between is a dialog window, not taken for the game window.
+TEST_F(WindowMadeAheadTest, AGameWindowNamedBeforeTheGraphicsLeavesDialogsMadeMeanwhileDialogs) {
+  useVideoDriver("x11");
+  prepareWindow(0, 0, 1024, 768, "Named game", CloseBox | CentreOnScreen);
+  ASSERT_TRUE(startGraphics());
+  EXPECT_EQ(sdlWindowHandle(), 0);
+  const Handle dialog = makeWindow(0, 0, 160, 310, "Dialog between", CloseBox | CentreOnScreen);
+  ASSERT_NE(dialog, 0);
+  drainSystemMessages();
+  EXPECT_NE(topLevelTitled("Dialog between"), 0u) << "the dialog is no dialog window";
+  EXPECT_EQ(sdlWindowHandle(), 0);
+  disposeWindow(dialog);
+  prepareWindow(0, 0, 1024, 768, "Named game", CloseBox | CentreOnScreen);
+  const Handle ahead = sdlWindowHandle();
+  EXPECT_NE(ahead, 0);
+  EXPECT_EQ(makeWindow(0, 0, 1024, 768, "Named game", CloseBox | CentreOnScreen), ahead);
+  stopScreen();
+  stopGraphics();
+}
+
 }  // namespace
 }  // namespace tv::test
