@@ -127,9 +127,10 @@ TEST_F(LifecycleTest, SetUpAsksForAJpgThenStartsEverythingInOrder) {
   EXPECT_EQ(game.tiles.size(), 20u);
 }
 
-// The player's time on the difficulty dialog: the picture was sent decoding as soon as it was chosen,
-// and the graphics and sound start while the dialog waits; after the choice they are asked for
-// again (done already), and what failed is told only then.
+// The player's time on the difficulty dialog, where the preparation had no moment in the file dialog
+// (the desktop's own dialog is another program's window): the picture was sent decoding as soon as
+// it was chosen, and the graphics and sound start while the dialog waits; after the choice they are
+// asked for again (done already), and what failed is told only then.
 class LifecycleWithIdleDialogTest : public LifecycleTest {
  protected:
   void SetUp() override {
