@@ -23,9 +23,11 @@ enum EventKind : std::int64_t {
   SystemMessage = 1,
 };
 
-// Runs job once, on this thread, when the event fetch has had nothing to do for a moment (the
-// player reading a dialog): work wanted soon, done while nobody waits for it. Jobs run in the order
-// given, one per fetch; a job that never finds such a moment never runs.
+// Runs job once, on this thread, when the program has nothing else to do (the player browsing in
+// the file dialog or reading a dialog): work wanted soon, done while nobody waits for it. Jobs start
+// once a window of the program has been drawn after they were given, and run in the order given,
+// one at a time, with the windows' events and drawing served between them (inside the file dialog
+// too, or one per event fetch); a job that never finds such a moment never runs.
 void runWhenIdle(void (*job)());
 
 // Returns the oldest queued event, or takes at most one system message (waiting up to timeoutMs) and

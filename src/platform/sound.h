@@ -7,7 +7,8 @@
 
 namespace tv {
 
-// Starts sound output; false when no sound device can be used.
+// Starts sound output; false when no sound device can be used. A device found missing is not looked
+// for again (false at once) until stopAudio.
 bool startAudio();
 
 // Loads an uncompressed RIFF WAVE file; 0 when it cannot be opened or is not such a file.

@@ -17,14 +17,17 @@ enum WindowStyle : std::int64_t {
 
 // Makes, shows and activates a top-level window with an exact client size; 0 on failure.
 // While graphics are started and no screen exists yet, the window made is the one that can hold the
-// accelerated screen (attachScreen); every other window is a dialog window that holds controls.
+// accelerated screen (attachScreen), but once prepareWindow was asked, only for its arguments;
+// every other window is a dialog window that holds controls.
 Handle makeWindow(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
                   const std::string& title, std::int64_t style);
 
-// Makes ahead of time, hidden, the game window that makeWindow with the same arguments will make
-// next (graphics started and no game window yet), with its screen over the whole client area as
-// attachScreen makes it. makeWindow with those arguments then only shows it, and attachScreen finds
-// the screen made; a makeWindow with other arguments disposes of it first. Nothing shows until then.
+// Names the game window: from now on only makeWindow with these arguments makes it. When graphics
+// are started and no game window exists yet, also makes it ahead of time, hidden, with its screen
+// over the whole client area as attachScreen makes it; before that, a later call makes it. makeWindow with
+// those arguments then only shows it, and attachScreen finds the screen made; a makeWindow with other
+// arguments meanwhile makes a dialog window (the difficulty dialog shown while the game window waits).
+// Nothing shows until then.
 void prepareWindow(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
                    const std::string& title, std::int64_t style);
 

@@ -26,9 +26,19 @@ namespace {
 
 constexpr std::int64_t GameWindowStyle = CloseBox | CentreOnScreen;
 
+// The game window is named before the graphics start, so that a dialog made before the next job
+// makes it (the difficulty dialog, when the player is quick) is a dialog and not taken for it.
+void startGraphicsAhead() {
+  prepareWindow(0, 0, ScreenWidth, ScreenHeight, GameTitle, GameWindowStyle);
+  startGraphics();
+}
+
 void makeGameWindowAhead() {
   if (startGraphics()) prepareWindow(0, 0, ScreenWidth, ScreenHeight, GameTitle, GameWindowStyle);
 }
+
+// Whether the five sounds have been loaded (each may have failed); set by loadSounds.
+bool soundsLoaded = false;
 
 void loadSounds() {
   const std::string folder = soundFolder();
@@ -37,6 +47,11 @@ void loadSounds() {
   game.wooshSound = loadWave(folder + "woosh.wav");
   game.swapSound = loadWave(folder + "swap.wav");
   game.successSound = loadWave(folder + "success.wav");
+  soundsLoaded = true;
+}
+
+void startSoundAhead() {
+  if (startAudio()) loadSounds();
 }
 
 }  // namespace
@@ -58,6 +73,17 @@ void runGame(const CommandLine& line) {
 void setUpGame(const CommandLine& line) {
   // A display the game cannot be shown on is told of before the player chooses anything.
   if (const std::string lack = displayShortcoming(); !lack.empty()) failAndShutDown(lack.c_str());
+  // What needs neither the picture nor the difficulty is made ready while the player chooses them:
+  // the graphics, the game window (hidden until it is asked for below) and the sound with its
+  // sounds, each a job for a moment when the program has nothing to do, from the file dialog's
+  // first frame on (the difficulty dialog's when the command line named the picture). Nothing of it
+  // shows, is heard or takes the focus, and a cancel leaves what has not run. Failures are told
+  // after the choice, where each is asked for again: the platform answers at once with what it
+  // found, and a missing sound device is not looked for twice.
+  soundsLoaded = false;
+  runWhenIdle(startGraphicsAhead);
+  runWhenIdle(makeGameWindowAhead);
+  runWhenIdle(startSoundAhead);
   // A picture named on the command line (or by the file manager) is taken as if chosen in the
   // dialog: the same checks and refusals follow. The filter shows every JPEG, by its type as well
   // as by any of its names.
@@ -65,13 +91,8 @@ void setUpGame(const CommandLine& line) {
                                ? line.picture
                                : askOpenFile(N_("Choose a JPG"), "", "JPG|*.jpg;*.jpeg;*.jpe;image/jpeg", 0);
   if (path.empty() && !line.pictureGiven) shutDown();
-  // The player's time on the difficulty dialog is used: the picture decodes on a second thread, and
-  // the graphics, the game window (hidden until it is asked for below) and the sound start whenever
-  // the dialog waits. Their failures are still told after the choice, where each is asked for again.
+  // The player's time on the difficulty dialog is used: the picture decodes on a second thread.
   prepareBoard(path);
-  runWhenIdle([] { startGraphics(); });
-  runWhenIdle(makeGameWindowAhead);
-  runWhenIdle([] { startAudio(); });
   runDifficultyDialog();
 
   // Without a window and its screen there is nothing to draw the board on, so the game stops here
@@ -84,7 +105,7 @@ void setUpGame(const CommandLine& line) {
   startKeyboard();
   startPointer();
 
-  if (startAudio()) loadSounds();
+  if (startAudio() && !soundsLoaded) loadSounds();
   // The window answers while the picture is still being read or decoded.
   waitForPicture();
   const std::string refusal = buildBoard(path);

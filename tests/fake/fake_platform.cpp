@@ -137,6 +137,13 @@ void endProcess() {
 std::string askOpenFile(const std::string& title, const std::string& defaultPath, const std::string& filter,
                         std::int64_t filterIndex) {
   record("askOpenFile", {filterIndex}, title + "\n" + defaultPath + "\n" + filter);
+  // The player browses: the program has moments with nothing to do inside the dialog.
+  for (; state().idleMomentsChoosing > 0 && !state().idleJobs.empty(); --state().idleMomentsChoosing) {
+    void (*job)() = state().idleJobs.front();
+    state().idleJobs.erase(state().idleJobs.begin());
+    job();
+  }
+  record("fileChosen");
   return state().fileChoice;
 }
 

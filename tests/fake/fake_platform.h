@@ -55,7 +55,8 @@ struct Window {
 struct State {
   std::vector<Call> calls;
   std::deque<Message> messages;
-  std::vector<void (*)()> idleJobs;  // given to runWhenIdle and not run yet
+  std::vector<void (*)()> idleJobs;      // given to runWhenIdle and not run yet
+  std::int64_t idleMomentsChoosing = 0;  // idle jobs that run while the file dialog is open
   std::int64_t pointerX = -1, pointerY = -1;
   std::int64_t pointerReads = 0;
   bool escapeDown = false;                // the key itself

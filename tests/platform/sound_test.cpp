@@ -242,8 +242,14 @@ TEST(SoundWithoutDevice, StartFailsAndLoadingGivesZero) {
   EXPECT_FALSE(startAudio());
   EXPECT_EQ(loadWave(toneFile("unheard.wav", 0.1)), 0);
   playWave(0);
-  stopAudio();
+  // Found missing once, the device is not looked for again, even where one would now be found,
+  // until sound is stopped.
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+  EXPECT_FALSE(startAudio());
+  EXPECT_EQ(loadWave(toneFile("unheard.wav", 0.1)), 0);
+  stopAudio();
+  EXPECT_TRUE(startAudio());
+  stopAudio();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The real event fetch on a private X server: one system message per call, a full and quiet wait
 // when nothing arrives, and work for a quiet moment run between fetches.
+#include <gtk/gtk.h>
 #include <time.h>
 
 #include <algorithm>
@@ -106,21 +107,45 @@ TEST_F(EventWaitTest, AnIdleCallWaitsTheWholeTimeOutWithoutSpinning) {
   EXPECT_LT(threadCpuMs() - cpuBefore, wallMs / 4) << "over " << wallMs << " ms of waiting";
 }
 
-// Work for a quiet moment runs on this thread when the wait has nothing to do, one job a fetch, in
-// the order given, and never inside the call that hands it over.
-TEST_F(EventWaitTest, IdleJobsRunOneAFetchInTheirOrder) {
+// Work for a quiet moment waits for a window of ours to be drawn (the file dialog's first frame,
+// while the player browses), then runs on this thread, one job a fetch, in the order given, and
+// never inside the call that hands it over.
+TEST_F(EventWaitTest, IdleJobsStartOnceAWindowIsDrawnAndRunOneAFetchInTheirOrder) {
   static std::vector<int> ran;
+  static int windowsDrawn = 0;
+  static int drawnBeforeFirstJob = -1;
   ran.clear();
-  runWhenIdle([] { ran.push_back(1); });
+  gpointer windowClass = g_type_class_ref(GTK_TYPE_WINDOW);
+  const gulong hook = g_signal_add_emission_hook(
+      g_signal_lookup("draw", GTK_TYPE_WIDGET), 0,
+      [](GSignalInvocationHint*, guint, const GValue* values, gpointer) -> gboolean {
+        if (GTK_IS_WINDOW(g_value_get_object(&values[0]))) ++windowsDrawn;
+        return TRUE;
+      },
+      nullptr, nullptr);
+  drainSystemMessages();
+  windowsDrawn = 0;
+  runWhenIdle([] {
+    drawnBeforeFirstJob = windowsDrawn;
+    ran.push_back(1);
+  });
   runWhenIdle([] { ran.push_back(2); });
   EXPECT_TRUE(ran.empty());
+  // Quiet fetches with no window drawn run nothing, for longer than any fixed delay would wait.
+  for (int i = 0; i < 20; ++i) nextEvent(kWaitMs);
+  EXPECT_TRUE(ran.empty());
+
+  ASSERT_NE(makeWindow(0, 0, 160, 310, "Drawn dialog", CloseBox | CentreOnScreen), 0);
   std::vector<std::size_t> runAfterEachFetch;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (ran.size() < 2 && std::chrono::steady_clock::now() < deadline) {
     nextEvent(kWaitMs);
     runAfterEachFetch.push_back(ran.size());
   }
+  g_signal_remove_emission_hook(g_signal_lookup("draw", GTK_TYPE_WIDGET), hook);
+  g_type_class_unref(windowClass);
   EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+  EXPECT_GT(drawnBeforeFirstJob, 0) << "a job ran before the window was drawn";
   EXPECT_NE(std::find(runAfterEachFetch.begin(), runAfterEachFetch.end(), 1u), runAfterEachFetch.end());
 }
 

@@ -101,7 +101,8 @@ TEST_F(PictureFromCommandLineTest, IsRefusedByNameAsAChosenOneIs) {
     SetUp();
     EXPECT_EXIT(setUpGame({CommandAction::Play, true, name, ""}), ::testing::ExitedWithCode(0),
                 std::string("Tilvara cannot make a puzzle of \"") + name +
-                    "\": the file does not exist\\.\ncalls: prepareImage .*decodeImage showErrorMessage");
+                    "\": the file does not exist\\.\ncalls: runWhenIdle runWhenIdle runWhenIdle prepareImage "
+                    ".*decodeImage showErrorMessage");
   }
 }
 

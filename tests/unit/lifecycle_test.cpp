@@ -78,10 +78,27 @@ class LifecycleTest : public ::testing::Test {
 };
 
 TEST_F(LifecycleTest, CancelledFileDialogEndsAtOnceWithoutAnyWindow) {
-  fake::state().fileChoice = "";
-  EXPECT_EXIT(setUpGame(), ::testing::ExitedWithCode(0),
-              "calls: askOpenFile stopAudio stopKeyboard stopPointer stopScreen stopGraphics stopWindows "
-              "stopImages\n");
+  // Cancelled before the preparation had a moment, and after it had made everything ready: either
+  // way the game stops at once, waiting for nothing and running nothing more.
+  const std::string stops =
+      "stopAudio stopKeyboard stopPointer stopScreen stopGraphics stopWindows stopImages\n";
+  const std::string loads = "isFolder loadWave loadWave loadWave loadWave loadWave ";
+  struct Case {
+    std::int64_t idleMoments;
+    std::string calls;
+  } cases[] = {
+      {0, "calls: runWhenIdle runWhenIdle runWhenIdle askOpenFile fileChosen " + stops},
+      {3,
+       "calls: runWhenIdle runWhenIdle runWhenIdle askOpenFile prepareWindow startGraphics startGraphics "
+       "prepareWindow startAudio " +
+           loads + "fileChosen " + stops},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    fake::state().fileChoice = "";
+    fake::state().idleMomentsChoosing = c.idleMoments;
+    EXPECT_EXIT(setUpGame(), ::testing::ExitedWithCode(0), c.calls);
+  }
 }
 
 TEST_F(LifecycleTest, SetUpAsksForAJpgThenStartsEverythingInOrder) {
@@ -110,9 +127,10 @@ TEST_F(LifecycleTest, SetUpAsksForAJpgThenStartsEverythingInOrder) {
   EXPECT_EQ(game.tiles.size(), 20u);
 }
 
-// The player's time on the difficulty dialog: the picture was sent decoding as soon as it was chosen,
-// and the graphics and sound start while the dialog waits; after the choice they are asked for
-// again (done already), and what failed is told only then.
+// The player's time on the difficulty dialog, where the preparation had no moment in the file dialog
+// (the desktop's own dialog is another program's window): the picture was sent decoding as soon as
+// it was chosen, and the graphics and sound start while the dialog waits; after the choice they are
+// asked for again (done already), and what failed is told only then.
 class LifecycleWithIdleDialogTest : public LifecycleTest {
  protected:
   void SetUp() override {
@@ -125,19 +143,47 @@ class LifecycleWithIdleDialogTest : public LifecycleTest {
 
 TEST_F(LifecycleWithIdleDialogTest, GraphicsTheGameWindowAndSoundStartWhileTheDialogWaits) {
   setUpGame();
-  EXPECT_EQ(opsAmong({"prepareImage", "startGraphics", "prepareWindow", "startAudio", "makeWindow",
-                      "disposeWindow", "attachScreen", "decodeImage"}),
-            (std::vector<std::string>{"prepareImage", "makeWindow", "startGraphics", "startGraphics",
-                                      "prepareWindow", "startAudio", "disposeWindow", "startGraphics",
-                                      "makeWindow", "attachScreen", "startAudio", "decodeImage"}));
-  // The window made ahead is the one asked for after the choice.
-  const fake::Call prepared = fake::callsOf("prepareWindow")[0];
+  EXPECT_EQ(
+      opsAmong({"prepareImage", "startGraphics", "prepareWindow", "startAudio", "makeWindow", "disposeWindow",
+                "attachScreen", "decodeImage"}),
+      (std::vector<std::string>{"prepareImage", "makeWindow", "prepareWindow", "startGraphics",
+                                "startGraphics", "prepareWindow", "startAudio", "disposeWindow",
+                                "startGraphics", "makeWindow", "attachScreen", "startAudio", "decodeImage"}));
+  // The window made ahead (named in the first job, made in the second) is the one asked for after
+  // the choice.
+  const fake::Call prepared = fake::callsOf("prepareWindow")[1];
+  EXPECT_EQ(fake::callsOf("prepareWindow")[0].args, prepared.args);
   const fake::Call made = fake::callsOf("makeWindow")[1];
   EXPECT_EQ(prepared.text, made.text);
   EXPECT_EQ(prepared.args, (std::vector<std::int64_t>{0, 0, 1024, 768, CloseBox | CentreOnScreen}));
   EXPECT_EQ(made.args, prepared.args);
   EXPECT_EQ(game.tiles.size(), 20u);
   EXPECT_EQ(fake::callsOf("loadWave").size(), 5u);
+}
+
+// The player browsing in the file dialog: what needs neither the picture nor the difficulty is
+// made ready there, the sounds loaded too, and after the choice only asked for (done already).
+TEST_F(LifecycleTest, ThePreparationRunsWhileThePlayerBrowsesAndNothingIsDoneTwice) {
+  for (const bool audio : {true, false}) {
+    SetUp();
+    fake::state().idleMomentsChoosing = 3;
+    fake::state().audioWorks = audio;
+    setUpGame();
+    const std::vector<std::string> loads(audio ? 5 : 0, "loadWave");
+    std::vector<std::string> expected = {"askOpenFile",   "prepareWindow", "startGraphics",
+                                         "startGraphics", "prepareWindow", "startAudio"};
+    expected.insert(expected.end(), loads.begin(), loads.end());
+    for (const char* op : {"fileChosen", "prepareImage", "makeWindow", "disposeWindow", "startGraphics",
+                           "makeWindow", "attachScreen", "startAudio", "decodeImage"})
+      expected.push_back(op);
+    EXPECT_EQ(
+        opsAmong({"askOpenFile", "fileChosen", "prepareImage", "startGraphics", "prepareWindow", "startAudio",
+                  "loadWave", "makeWindow", "disposeWindow", "attachScreen", "decodeImage"}),
+        expected)
+        << (audio ? "with" : "without") << " a sound device";
+    EXPECT_EQ(game.clickSound != 0, audio);
+    EXPECT_EQ(game.tiles.size(), 20u);
+  }
 }
 
 TEST_F(LifecycleWithIdleDialogTest, FailuresFoundWhileTheDialogWaitsAreToldAfterTheChoice) {

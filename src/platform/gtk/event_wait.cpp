@@ -38,19 +38,20 @@ bool waitOnce(GMainContext* context, int gameWindowFd, gint timeoutMs, bool& gam
   return ready;
 }
 
-// Jobs for a quiet moment, and the source that runs them at GLib's lowest priority: after every
-// event, redraw and GTK timer that is due, so a dialog is drawn and answers first.
+// Jobs for a quiet moment, and the source that runs them at GLib's lowest priority, one at a time,
+// after every event, redraw and GTK timer that is due, so that a dialog is drawn and answers first.
+// The source starts with the first frame drawn in a window of ours after the jobs were given (the
+// file dialog's, while the player browses): not a guess at how long the window manager takes;
+// before that frame the jobs would hold up the window's first drawing, after it they cost nothing.
 struct IdleJobs {
   std::deque<void (*)()> waiting;
   guint source = 0;
 };
 IdleJobs idle;
 
-// The first job waits this long, for the window just made to be mapped and drawn, which the
-// window manager's answers hold up without anything being due here.
-constexpr guint FirstIdleJobAfterMs = 150;
-
 gboolean runOneIdleJob(gpointer) {
+  // What the windows drew reaches the X server before a job holds this thread.
+  gdk_display_flush(gdk_display_get_default());
   if (!idle.waiting.empty()) {
     void (*job)() = idle.waiting.front();
     idle.waiting.pop_front();
@@ -61,9 +62,11 @@ gboolean runOneIdleJob(gpointer) {
   return G_SOURCE_REMOVE;
 }
 
-gboolean startIdleJobs(gpointer) {
-  idle.source = g_idle_add_full(G_PRIORITY_LOW, runOneIdleJob, nullptr, nullptr);
-  return G_SOURCE_REMOVE;
+gboolean startIdleJobsOnDraw(GtkWidget* window, cairo_t*, gpointer) {
+  g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(startIdleJobsOnDraw), nullptr);
+  if (idle.source == 0 && !idle.waiting.empty())
+    idle.source = g_idle_add_full(G_PRIORITY_LOW, runOneIdleJob, nullptr, nullptr);
+  return FALSE;
 }
 
 }  // namespace
@@ -71,8 +74,14 @@ gboolean startIdleJobs(gpointer) {
 void runWhenIdle(void (*job)()) {
   if (job == nullptr || !gtkStarted()) return;
   idle.waiting.push_back(job);
-  if (idle.source == 0)
-    idle.source = g_timeout_add_full(G_PRIORITY_LOW, FirstIdleJobAfterMs, startIdleJobs, nullptr, nullptr);
+}
+
+// GTK's "draw" of a top-level window comes with each frame it puts on the screen (GTK draws only
+// windows that are shown); connected after the window's own handlers, it runs once the frame is
+// drawn. (An emission hook on "draw" would miss windows without a handler of their own: GLib's
+// fast path for those runs no hooks.)
+void startIdleJobsOnceDrawn(GtkWidget* window) {
+  if (window != nullptr) g_signal_connect_after(window, "draw", G_CALLBACK(startIdleJobsOnDraw), nullptr);
 }
 
 // At most one system message per call: the game window's first, else one GTK dispatch, else a wait

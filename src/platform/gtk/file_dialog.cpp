@@ -101,6 +101,18 @@ void startAt(GtkFileChooser* chooser, const std::string& defaultPath, const char
   g_free(absolute);
 }
 
+// Run first in the dialog's own loop, once the dialog has been made and before it can be drawn: the
+// player's time in it is used (runWhenIdle) from its first frame on. The desktop's own dialog,
+// through its portal, is another program's window: the jobs then wait for the next of ours.
+gboolean watchForTheDialogsFirstFrame(gpointer) {
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w != nullptr; w = w->next)
+    if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+      startIdleJobsOnceDrawn(GTK_WIDGET(w->data));
+  g_list_free(windows);
+  return G_SOURCE_REMOVE;
+}
+
 std::string chosenPath(GtkFileChooser* chooser) {
   std::string path;
   if (GFile* file = gtk_file_chooser_get_file(chooser)) {
@@ -131,6 +143,7 @@ std::string askOpenFile(const std::string& title, const std::string& defaultPath
   startAt(chooser, defaultPath, workingDirectory);
 
   std::string path;
+  g_idle_add_full(G_PRIORITY_HIGH, watchForTheDialogsFirstFrame, nullptr, nullptr);
   if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) path = chosenPath(chooser);
   gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(dialog));
   g_object_unref(dialog);

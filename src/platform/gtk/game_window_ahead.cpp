@@ -11,8 +11,11 @@
 namespace tv {
 namespace {
 
-// The game window made ahead and hidden, and the makeWindow arguments it was made for.
+// The game window made ahead and hidden (0 when making it failed), and the makeWindow arguments it
+// was asked for: from then on only a makeWindow with them makes the game window, and any other (the
+// difficulty dialog, shown while the game window waits hidden) a dialog window.
 struct WindowAhead {
+  bool named = false;
   Handle handle = 0;
   std::int64_t x = 0, y = 0, width = 0, height = 0;
   std::string title;
@@ -28,24 +31,27 @@ WindowAhead ahead;
 
 void prepareWindow(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
                    const std::string& title, std::int64_t style) {
-  if (ahead.handle != 0 || !sdlWantsWindow() || width <= 0 || height <= 0 || width > G_MAXSHORT ||
-      height > G_MAXSHORT)
-    return;
+  if (ahead.handle != 0 || width <= 0 || height <= 0 || width > G_MAXSHORT || height > G_MAXSHORT) return;
+  ahead = {true, 0, x, y, width, height, title, style};
+  if (!sdlWantsWindow()) return;
   const Handle handle = newWindowHandle();
   if (!sdlMakeWindow(handle, width, height, title, style, desktopScale(), {}, false)) return;
   if (!attachScreen(handle, 0, 0, width, height)) {
     sdlDisposeWindow(handle);
     return;
   }
-  ahead = {handle, x, y, width, height, title, style};
+  ahead.handle = handle;
 }
 
-bool gameWindowWanted() { return sdlWantsWindow() || (ahead.handle != 0 && sdlOwnsWindow(ahead.handle)); }
+bool gameWindowWanted(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
+                      const std::string& title, std::int64_t style) {
+  if (ahead.named && !ahead.madeFor(x, y, width, height, title, style)) return false;
+  return sdlWantsWindow() || (ahead.handle != 0 && sdlOwnsWindow(ahead.handle));
+}
 
 Handle makeGameWindow(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
                       const std::string& title, std::int64_t style) {
-  if (ahead.handle != 0) {
-    const WindowAhead made = std::exchange(ahead, WindowAhead{});
+  if (const WindowAhead made = std::exchange(ahead, WindowAhead{}); made.handle != 0) {
     if (made.madeFor(x, y, width, height, title, style) && sdlShowWindow(made.handle)) {
       holdControlsIn(made.handle);
       return made.handle;

@@ -65,17 +65,23 @@ std::int64_t desktopScale();
 Handle newWindowHandle();
 void holdControlsIn(Handle window);
 
-// True when makeWindow is to make the game window: graphics are started and there is none, or one
-// was made ahead (gtk/game_window_ahead.cpp).
-bool gameWindowWanted();
+// True when makeWindow with these arguments is to make the game window: graphics are started and
+// there is none, or one was made ahead; but only for the arguments prepareWindow was asked for, once
+// it was (gtk/game_window_ahead.cpp).
+bool gameWindowWanted(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
+                      const std::string& title, std::int64_t style);
 
-// The game window for makeWindow's arguments: the one made ahead for them, shown, or else a new one
-// (any made ahead for other arguments is disposed of first); 0 when it cannot be made.
+// The game window for makeWindow's arguments: the one made ahead for them, shown, or else a new one;
+// 0 when it cannot be made.
 Handle makeGameWindow(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
                       const std::string& title, std::int64_t style);
 
 // The GTK window that has the keyboard focus, or nullptr.
 GtkWindow* activeGtkWindow();
+
+// The jobs given to runWhenIdle start once this top-level window has drawn its first frame, unless
+// another window's frame started them first.
+void startIdleJobsOnceDrawn(GtkWidget* window);
 
 // Takes at most one system message, GTK's or the game window's, waiting up to timeoutMs for one.
 bool takeOneSystemMessage(std::int64_t timeoutMs);

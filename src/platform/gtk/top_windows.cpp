@@ -285,7 +285,8 @@ guint32 prepareToShow(GtkWidget* window) {
 Handle makeWindow(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
                   const std::string& title, std::int64_t style) {
   if (width <= 0 || height <= 0 || width > G_MAXSHORT || height > G_MAXSHORT) return 0;
-  if (gameWindowWanted()) return makeGameWindow(x, y, width, height, title, style);
+  if (gameWindowWanted(x, y, width, height, title, style))
+    return makeGameWindow(x, y, width, height, title, style);
   if (!gtkStarted()) return 0;
   // A dialog is laid out for text at 96 dpi; at a larger text size it grows with the text.
   const double textScale = dialogTextScale();
@@ -315,6 +316,7 @@ Handle makeWindow(std::int64_t x, std::int64_t y, std::int64_t width, std::int64
   g_signal_connect(window, "focus-in-event", G_CALLBACK(onFocusIn), handleData(handle));
   g_signal_connect(window, "focus-out-event", G_CALLBACK(onFocusOut), handleData(handle));
   g_signal_connect(window, "draw", G_CALLBACK(onDraw), handleData(handle));
+  startIdleJobsOnceDrawn(window);
   g_signal_connect(layout, "button-press-event", G_CALLBACK(onButtonPress), handleData(handle));
   g_signal_connect(layout, "button-release-event", G_CALLBACK(onButtonRelease), handleData(handle));
 

@@ -34,6 +34,9 @@ struct LoadedSound {
 
 struct SoundFacility {
   bool started = false;
+  // A sound device found missing stays missing until sound is stopped: looking again takes as long
+  // (a sound server that does not answer, drivers tried one by one) and finds the same.
+  bool deviceMissing = false;
   std::vector<LoadedSound> sounds;  // sound k plays on mixer channel k
 };
 
@@ -115,11 +118,14 @@ bool soundDeviceHeld() {
 
 bool startAudio() {
   if (facility.started) return true;
+  if (facility.deviceMissing) return false;
+  facility.deviceMissing = true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   if (Mix_OpenAudio(OutputRate, AUDIO_S16SYS, OutputChannels, OutputChunkFrames) != 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
+  facility.deviceMissing = false;
   facility.started = true;
   return true;
 }
@@ -157,6 +163,7 @@ void playWave(Handle sound) {
 }
 
 void stopAudio() {
+  facility.deviceMissing = false;
   if (!facility.started) return;
   {
     std::lock_guard guard(rest.lock);
