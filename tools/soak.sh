@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the end-to-end tests N times while K processes keep the processors busy, to find the tests
-# that only hold on an idle machine. Usage: tools/soak.sh [N] [K] (default 3 runs beside 2 busy
-# processes). Each run is `ctest -L e2e` over the build tree that tools/test.sh makes (configured
-# and built here when it is missing); its log and any failure screenshots are kept in
+# that only hold on an idle machine. Usage: tools/soak.sh [N] [K] [CTEST ARGUMENTS...] (default 3
+# runs beside 2 busy processes; e.g. `tools/soak.sh 25 2 -R faults_display` for one file). Each run
+# is `ctest -L e2e` over the build tree that tools/test.sh makes (configured and built here when it
+# is missing); its log and any failure screenshots are kept in
 # build/soak/<start time>/run-<i>/. Prints each run's result and time and a summary naming every
 # test that failed and how often; exits 1 when any run failed. Not part of tools/test.sh: three runs
 # take about half an hour on two cores.
@@ -11,8 +12,9 @@ cd "$(dirname "$0")/.."
 
 runs="${1:-3}"
 busy="${2:-2}"
+shift $(($# < 2 ? $# : 2))
 if ! [[ "$runs" =~ ^[1-9][0-9]*$ && "$busy" =~ ^[0-9]+$ ]]; then
-  echo "usage: tools/soak.sh [RUNS>=1] [BUSY PROCESSES>=0]" >&2
+  echo "usage: tools/soak.sh [RUNS>=1] [BUSY PROCESSES>=0] [CTEST ARGUMENTS...]" >&2
   exit 2
 fi
 build="${TILVARA_SOAK_BUILD:-build}"
@@ -53,7 +55,7 @@ for ((i = 1; i <= runs; i++)); do
   mkdir -p "$dir"
   rm -rf "$build/e2e-failures"
   begun=$SECONDS
-  ctest --test-dir "$build" -L e2e -j"$jobs" --output-on-failure >"$dir/ctest.log" 2>&1
+  ctest --test-dir "$build" -L e2e -j"$jobs" --output-on-failure --no-tests=error "$@" >"$dir/ctest.log" 2>&1
   code=$?
   took=$((SECONDS - begun))
   [ -d "$build/e2e-failures" ] && mv "$build/e2e-failures" "$dir/"
