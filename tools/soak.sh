@@ -6,7 +6,7 @@
 # is missing); its log and any failure screenshots are kept in
 # build/soak/<start time>/run-<i>/. Prints each run's result and time and a summary naming every
 # test that failed and how often; exits 1 when any run failed. Not part of tools/test.sh: three runs
-# take about half an hour on two cores.
+# take about an hour on two loaded cores (16 to 22 min a run).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
