@@ -10,7 +10,7 @@ import pytest
 
 from .board import BoardView, make_picture
 from .processes import source_dir, where_it_waits
-from .waits import WAIT, poll_until, wait_until
+from .waits import WAIT, poll_until
 from .x_display import XDisplay
 
 
