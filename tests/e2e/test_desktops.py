@@ -15,7 +15,8 @@ from PIL import ImageChops
 
 from harness import (COMPLETION_TITLE, GAME_H, GAME_W, MOVE_WAIT, WINDOW_MANAGERS, YAY_RECT,
                      BoardView, Player, check_completion_dialog, check_frame, make_any_picture,
-                     make_picture, poll_until, rect_centre, start_to_game_window, wait_until)
+                     XDisplay, make_picture, poll_until, rect_centre, start_to_game_window,
+                     wait_until)
 
 # How the player answers the completion dialog under each desktop: its button clicked, or Return
 # pressed straight away, which needs the dialog to have taken the keyboard when it opened.
@@ -43,6 +44,21 @@ def check_dialog_on_top_and_active(desk, game, dialog):
         pytest.fail(f"the completion dialog {dialog.wid:#x} opened {where} the game window "
                     f"{game.wid:#x} (stacking, bottom to top: {[hex(w) for w in order]}); "
                     f"the active window is {active and hex(active)}")
+
+
+@by_wm
+def test_a_window_mapped_as_the_desktop_opens_is_taken_in(make_desktop, wm):
+    """Once the harness calls a desktop open, its window manager answers the next map request at
+    once, with nothing else happening on the display: as the game's first dialog is mapped a
+    moment after it starts. (openbox names itself before it listens, and held such a window.)"""
+    desk = make_desktop("first-window", wm=wm)
+    client = XDisplay(desk.display)
+    try:
+        wid = client.make_probe_window("first window")
+        assert poll_until(lambda: desk.session.x.is_managed(wid), timeout=10), (
+            f"{wm} left a window mapped right after the desktop opened unmanaged for 10 s")
+    finally:
+        client.close()
 
 
 @by_wm

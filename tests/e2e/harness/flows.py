@@ -9,8 +9,8 @@ import shutil
 import pytest
 
 from .board import BoardView, make_picture
-from .processes import source_dir
-from .waits import WAIT, wait_until
+from .processes import source_dir, where_it_waits
+from .waits import WAIT, poll_until
 from .x_display import XDisplay
 
 
@@ -53,18 +53,43 @@ def escape_ends_with_zero(desk, game):
 # The error dialog: a GTK message dialog has no title.
 
 def message_dialogs(desk):
-    return [w for w in desk.windows.list() if w.title == "" and desk.windows.is_viewable(w.wid)]
+    """The game's untitled windows that are on the screen. They are looked for in the whole window
+    tree by the game's process id, not in the window manager's client list: a dialog counts as
+    shown once it is viewable, whether or not the window manager has listed it (yet)."""
+    if not desk.game.running():
+        return []
+    windows = desk.session.x.windows_of_process(desk.game.proc.pid)
+    return [w for w in windows if w.title == "" and desk.windows.is_viewable(w.wid)]
+
+
+def why_no_dialog(desk):
+    """What the screen and the game show when no error dialog came: each of the game's windows
+    (viewable, listed by the window manager), whether the window manager still answers, and where
+    each of the game's threads waits."""
+    x = desk.session.x
+    listed = set(x.prop(None, "_NET_CLIENT_LIST") or ())
+    windows = x.windows_of_process(desk.game.proc.pid)
+    seen = "; ".join(f"{w.wid:#x} {w.title!r} viewable={bool(x.is_viewable(w.wid))} "
+                     f"listed={w.wid in listed}" for w in windows) or "none"
+    return (f"the game's windows: {seen}; window manager answering as "
+            f"{x.supporting_wm_name()!r}; game stderr:\n{desk.game.stderr()}\n"
+            f"{where_it_waits(desk.game.proc.pid)}")
 
 
 def wait_message_dialog(desk, timeout=WAIT):
-    """Waits for the game's untitled error dialog; fails early if the game ends without one."""
+    """Waits for the game's untitled error dialog; fails early if the game ends without one, and
+    says what there was instead when none comes."""
     def shown():
         if not desk.game.running():
             pytest.fail(f"the game ended (code {desk.game.proc.returncode}) without an error dialog; "
                  f"stderr:\n{desk.game.stderr()}")
         dialogs = message_dialogs(desk)
         return dialogs[0] if dialogs else None
-    return wait_until(shown, "the error dialog", timeout=timeout)
+    dialog = poll_until(shown, timeout=timeout)
+    if dialog is None:
+        pytest.fail(f"timed out after {timeout:.0f} s waiting for the error dialog; "
+                    f"{why_no_dialog(desk)}")
+    return dialog
 
 
 def expect_refusal(desk, picture, reason):

@@ -1,14 +1,15 @@
 """Starting and stopping the processes of a test: the one place that spawns them.
 
 Each process gets its own session, so that stopping it stops whatever it started in turn; its
-output goes to log files that the parent closes at once (the child keeps its own copies).
+output goes to log files that the parent closes at once (the child keeps its own copies). A wait
+that runs out can say where a process it waited on is stuck (where_it_waits).
 """
 
 import os
 import re
+import shutil
 import signal
 import subprocess
-
 
 
 def source_dir():
@@ -70,3 +71,36 @@ def stop(proc):
         except (ProcessLookupError, PermissionError):
             proc.kill()
         proc.wait(timeout=5)
+
+
+def where_it_waits(pid, gdb_timeout=30):
+    """What each thread of a running process is doing, for a failure message: its state and the
+    kernel function it sleeps in, and, where gdb is installed, every thread's backtrace."""
+    lines = []
+    try:
+        threads = sorted(os.listdir(f"/proc/{pid}/task"), key=int)
+    except OSError:
+        return f"process {pid} is gone"
+    for tid in threads:
+        try:
+            with open(f"/proc/{pid}/task/{tid}/stat") as f:
+                stat = f.read()
+            with open(f"/proc/{pid}/task/{tid}/wchan") as f:
+                wchan = f.read().strip() or "-"
+        except OSError:
+            continue
+        name = stat[stat.index("(") + 1:stat.rindex(")")]
+        state = stat[stat.rindex(")") + 2]
+        lines.append(f"thread {tid} {name!r}: state {state}, sleeping in {wchan}")
+    gdb = shutil.which("gdb")
+    if gdb:
+        try:
+            trace = subprocess.run([gdb, "-batch", "-nx", "-p", str(pid), "-ex",
+                                    "thread apply all bt 30"], stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                   timeout=gdb_timeout).stdout
+            lines.append("gdb:\n" + "\n".join(line for line in trace.splitlines()
+                                               if line.startswith(("#", "Thread"))))
+        except subprocess.TimeoutExpired:
+            lines.append(f"(gdb did not answer within {gdb_timeout} s)")
+    return "\n".join(lines)

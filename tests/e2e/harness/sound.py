@@ -33,8 +33,12 @@ class AudioTap:
         return self.size()
 
     def loudest_since(self, mark, seconds=1.0):
-        """Largest sample magnitude in the next `seconds` of output written after mark."""
-        want = mark + int(seconds * BYTES_PER_SECOND)
+        """Largest sample magnitude in the output written after mark, up to `seconds` more of it
+        than there is now. Asked once the game has shown that it acted on an input, this covers the
+        sound that input started however long the game took to show it: a window of output fixed
+        at the mark missed the click sound on a busy machine, where showing the click took longer
+        than a second."""
+        want = max(mark, self.size()) + int(seconds * BYTES_PER_SECOND)
         wait_until(lambda: self.size() >= want, f"{seconds} s of sound output", timeout=20)
         with open(self.path, "rb") as f:
             f.seek(mark)

@@ -34,7 +34,14 @@ WINDOW_MANAGERS = {
 
 
 def start_window_manager(session, name):
-    """Starts the named window manager on the session and waits until it manages the screen."""
+    """Starts the named window manager on the session and waits until it takes in windows.
+
+    Naming itself on the check window is not enough: openbox does that first thing, and a window
+    mapped during the rest of its start-up stays in its queue, unmanaged and unseen, until some
+    later event wakes it (on a busy machine the game's first dialog did, and nothing else came).
+    So a window of the harness's own is mapped and the window manager nudged with a root property
+    change on every poll until it has taken that window in; from then on it answers each map
+    request as it comes."""
     wm = WINDOW_MANAGERS[name]
     assert shutil.which(wm.command[0]), f"{wm.command[0]} is not installed"
     if wm.session_bus:
@@ -42,12 +49,26 @@ def start_window_manager(session, name):
     session.env.update(wm.env)
     proc = session.start(wm.command, stderr=f"{name}.log")
 
-    def ready():
+    def alive():
         if proc.poll() is not None:
             pytest.fail(f"{name} exited at start with {proc.returncode}:\n"
                  f"{session.read(name + '.log')[-2000:]}")
-        return session.x.supporting_wm_name() == wm.check_name
-    wait_until(ready, f"{name} to manage the screen", timeout=30)
+        return True
+
+    wait_until(lambda: alive() and session.x.supporting_wm_name() == wm.check_name,
+               f"{name} to name itself as the window manager", timeout=30)
+    probe = session.x.make_probe_window("window manager probe")
+
+    def takes_in_windows():
+        alive()
+        session.x.nudge_root()
+        return session.x.is_managed(probe)
+    try:
+        wait_until(takes_in_windows, f"{name} to take in a window", timeout=30)
+    finally:
+        session.x.destroy_window(probe)
+    wait_until(lambda: probe not in (session.x.prop(None, "_NET_CLIENT_LIST") or ()),
+               f"{name} to let the probe window go", timeout=30)
     return wm
 
 

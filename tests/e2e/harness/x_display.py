@@ -54,6 +54,7 @@ class XDisplay:
         self.d = display.Display(name)
         self.d.display.event_classes = own
         self.root = self.d.screen().root
+        self.nudges = 0
 
     def close(self):
         if self.d is not None:
@@ -115,6 +116,26 @@ class XDisplay:
                     return child.id
                 pending.append(child)
         return None
+
+    def windows_of_process(self, pid):
+        """The windows anywhere in the tree that name pid as their owner (_NET_WM_PID, which the
+        toolkit sets on every top-level window it makes), whether a window manager has taken them
+        in or not; their children are not searched."""
+        found = []
+        pending = [self.root]
+        while pending:
+            window = pending.pop()
+            try:
+                children = window.query_tree().children
+            except error.XError:
+                continue
+            for child in children:
+                owner = self.prop(child.id, "_NET_WM_PID", Xatom.CARDINAL)
+                if owner and owner[0] == pid:
+                    found.append(Window(child.id, self.title(child.id) or ""))
+                else:
+                    pending.append(child)
+        return found
 
     def unmapped_named(self, title):
         """A top-level window of exactly this title that is made but not shown, or None."""
@@ -202,6 +223,35 @@ class XDisplay:
             return None
         name = self.prop(check[0], "_NET_WM_NAME", self.atom("UTF8_STRING"))
         return None if name is None else bytes(name).decode("utf-8", "replace")
+
+    def make_probe_window(self, title):
+        """Maps a small top-level window of this connection's own, for a window manager to take
+        in; returns its id."""
+        screen = self.d.screen()
+        window = self.root.create_window(0, 0, 16, 16, 0, screen.root_depth, X.InputOutput,
+                                         X.CopyFromParent, background_pixel=screen.black_pixel)
+        window.set_wm_name(title)
+        window.set_wm_class("probe", "TilvaraHarness")
+        window.map()
+        self.d.sync()
+        return window.id
+
+    def destroy_window(self, wid):
+        try:
+            self._window(wid).destroy()
+            self.d.sync()
+        except error.XError:
+            pass  # gone already
+
+    def nudge_root(self):
+        """Changes a property of the root window, which every window manager listens to: an event
+        that wakes one up to whatever else it has queued."""
+        self.nudges += 1
+        self.set_root_text("_TILVARA_HARNESS_NUDGE", str(self.nudges))
+
+    def is_managed(self, wid):
+        """True once a window manager lists the window as a client and it is viewable."""
+        return wid in (self.prop(None, "_NET_CLIENT_LIST") or ()) and bool(self.is_viewable(wid))
 
     def selection_owned(self, name):
         return self.d.get_selection_owner(self.atom(name)) != X.NONE
