@@ -9,7 +9,7 @@ import time
 from harness import Player, XDisplay, make_picture, wait_until
 
 DIFFICULTY = 4
-REST = 1.0  # seconds a resting board is watched for frames
+REST = 1.5  # seconds without a frame: longer than the gaps between the frames sent again
 
 
 def reports_over(x, seconds):
@@ -23,8 +23,8 @@ def reports_over(x, seconds):
 
 
 def rests(x, what):
-    """Waits for REST seconds without a frame: the last frames of a change end, and a board at
-    rest sends none."""
+    """Waits for REST seconds without a frame: the last frames of a change, and the few the game
+    sends again in the two seconds after it for a compositor that may have missed them, end."""
     wait_until(lambda: reports_over(x, REST) == 0, f"{REST} s without a frame {what}", timeout=30)
 
 
