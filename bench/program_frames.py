@@ -16,7 +16,9 @@ after the measurement, from a thin band of the screen, while the clicks go on.
         [--cases rest,swaps,turns] [--busy 0]
 
 --busy K keeps K processes spinning at ordinary priority beside the game and the floor while they
-are measured, as a busy machine has them; --cases rest measures the resting board alone.
+are measured, as a busy machine has them; --cases rest measures the resting board alone. The
+resting board's floor is the same program with --rest: one frame, then a window whose loop only
+waits up to 16 ms at a time for SDL's events.
 
 Build the game and the floor first (cmake --build build --target tilvara tilvara_bare_present);
 TILVARA_BUILD names another build folder. Run it from the source folder, as a module, so that it
@@ -360,10 +362,12 @@ def measure_game(picture, difficulty, seconds, cases, busy):
     return results
 
 
-def measure_floor(binary, seconds, busy):
-    """(program %, X %) of the bare clear-copy-present loop, beside `busy` spinning processes."""
+def measure_floor(binary, seconds, busy, rest=False):
+    """(program %, X %) of the bare clear-copy-present loop, or with `rest` of the bare window that
+    only waits for events 16 ms at a time, beside `busy` spinning processes."""
     with Desktop("frames-floor") as desk:
-        floor = desk.session.start([binary], stdout="floor.out", stderr="floor.err")
+        floor = desk.session.start([binary] + (["--rest"] if rest else []), stdout="floor.out",
+                                   stderr="floor.err")
         desk.windows.wait("Bare present")
         desk.input.park_pointer()
         wait_until(lambda: floor.poll() is not None or os.path.getsize(desk.path("floor.out")) > 0,
@@ -407,20 +411,30 @@ def main():
     for difficulty in difficulties:
         print(f"difficulty {difficulty}: the game...", flush=True)
         game = measure_game(args.picture, difficulty, args.seconds, cases, args.busy)
-        print(f"difficulty {difficulty}: the floor...", flush=True)
-        (floor_prog, floor_x), renderer = measure_floor(floor_binary, args.seconds, args.busy)
-        floor = floor_prog + floor_x
+        floors = {}
+        if "rest" in cases:
+            print(f"difficulty {difficulty}: the resting floor...", flush=True)
+            floors["rest"] = measure_floor(floor_binary, args.seconds, args.busy, rest=True)
+        if "swaps" in cases or "turns" in cases:
+            print(f"difficulty {difficulty}: the floor...", flush=True)
+            floors["moving"] = measure_floor(floor_binary, args.seconds, args.busy)
         for case in [c for c in ("rest", "swaps", "turns") if c in cases]:
+            # A resting board is a hundred times cheaper than a moving one: two decimals for it.
+            (floor_prog, floor_x), _ = floors["rest" if case == "rest" else "moving"]
+            digits = 2 if case == "rest" else 1
+            floor = floor_prog + floor_x
             figures, note = game[case]
             if figures is None:
-                rows.append((f"d{difficulty} {case}", "-", "-", "-", "-", f"{floor:.1f}", "-", note))
+                rows.append((f"d{difficulty} {case}", "-", "-", "-", "-", f"{floor:.{digits}f}", "-",
+                             note))
                 continue
             prog, xserver = figures
-            rows.append((f"d{difficulty} {case}", f"{prog:.1f}", f"{xserver:.1f}",
-                         f"{prog + xserver:.1f}",
-                         f"{floor_prog:.1f}+{floor_x:.1f}", f"{floor:.1f}",
+            rows.append((f"d{difficulty} {case}", f"{prog:.{digits}f}", f"{xserver:.{digits}f}",
+                         f"{prog + xserver:.{digits}f}",
+                         f"{floor_prog:.{digits}f}+{floor_x:.{digits}f}", f"{floor:.{digits}f}",
                          f"{(prog + xserver) / floor:.2f}", note))
-        print(f"  floor {renderer}", flush=True)
+        if "moving" in floors:
+            print(f"  floor {floors['moving'][1]}", flush=True)
 
     print()
     print(f"picture {os.path.basename(args.picture)}, {args.seconds:g} s per figure, "

@@ -1,7 +1,9 @@
 // The floor the game's frames are compared with: an OpenGL window as a plain SDL program makes one,
 // and a loop that only clears a 1024 x 768 target texture, copies it to the window and presents,
 // paced by vsync. A person (or bench/program_frames.py) runs it beside the game and compares what
-// each process and its X server cost. Ends on SIGTERM, SIGINT or the window's close box.
+// each process and its X server cost. With --rest it is the floor of a resting board instead: one
+// frame, then a loop that only waits up to 16 ms for SDL's events, as a game's loop at rest wakes
+// 60 times a second and draws nothing new. Ends on SIGTERM, SIGINT or the window's close box.
 #include <SDL.h>
 
 #include <chrono>
@@ -41,9 +43,11 @@ int main(int argc, char** argv) {
   // without OpenGL, the quickest way SDL has to a first frame where OpenGL rasterises in software.
   bool sayWhen = false;
   bool software = false;
+  bool rest = false;
   for (int i = 1; i < argc; ++i) {
     sayWhen = sayWhen || std::strcmp(argv[i], "--say-when") == 0;
     software = software || std::strcmp(argv[i], "--software") == 0;
+    rest = rest || std::strcmp(argv[i], "--rest") == 0;
   }
   std::signal(SIGTERM, askStop);
   std::signal(SIGINT, askStop);
@@ -78,14 +82,20 @@ int main(int argc, char** argv) {
   if (SDL_GetRendererInfo(renderer, &info) == 0) std::printf("renderer %s\n", info.name);
   std::fflush(stdout);
 
+  const auto ends = [](const SDL_Event& event) {
+    return event.type == SDL_QUIT ||
+           (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
+  };
   bool running = true;
+  if (rest) bareFrame(renderer, target);
   while (running && !stopAsked) {
     SDL_Event event;
+    if (rest) {
+      if (SDL_WaitEventTimeout(&event, 16) && ends(event)) running = false;
+      continue;
+    }
     while (SDL_PollEvent(&event)) {
-      if (event.type == SDL_QUIT ||
-          (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
-        running = false;
-      }
+      if (ends(event)) running = false;
     }
     bareFrame(renderer, target);
   }

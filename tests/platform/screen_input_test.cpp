@@ -139,7 +139,7 @@ TEST_F(InputTest, ClosingTheWindowDropsItsWaitingEventsAndItsScreen) {
   EXPECT_FALSE(sdlOwnsWindow(TestWindow));
   EXPECT_TRUE(sdlWantsWindow());
   EXPECT_EQ(presentFrame(), 0);
-  EXPECT_EQ(sdlConnectionFd(), -1);
+  EXPECT_EQ(sdlConnectionFds(), (GameWindowFds{-1, -1, -1}));
 }
 
 TEST_F(InputTest, KeyboardAndPointerWithoutFocusReadNothing) {

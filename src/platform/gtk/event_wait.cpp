@@ -1,6 +1,7 @@
 // The one event fetch of the program: GTK's windows and the SDL game window served together on the
 // one thread, one system message per call, waiting without spinning.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -13,11 +14,13 @@
 namespace tv {
 namespace {
 
-// One manual main-loop iteration that also watches the game window's connection: GTK's sources
-// are polled together with that descriptor, so both wake the wait without a source of our own
+// One manual main-loop iteration that also watches the game window's connections: GTK's sources
+// are polled together with those descriptors, so both wake the wait without a source of our own
 // (adding or removing a watched descriptor wakes the loop at once, which would make it spin).
-// Returns whether a GTK source ran; gameWindowReady tells whether the descriptor became readable.
-bool waitOnce(GMainContext* context, int gameWindowFd, gint timeoutMs, bool& gameWindowReady) {
+// Returns whether a GTK source ran; readable tells which of the game window's descriptors were.
+bool waitOnce(GMainContext* context, const GameWindowFds& gameWindow, gint timeoutMs,
+              std::array<bool, 3>& readable) {
+  readable = {};
   if (!g_main_context_acquire(context)) return false;
   gint maxPriority = 0;
   g_main_context_prepare(context, &maxPriority);
@@ -28,14 +31,27 @@ bool waitOnce(GMainContext* context, int gameWindowFd, gint timeoutMs, bool& gam
                                        static_cast<gint>(fds.size()))) > static_cast<gint>(fds.size()))
     fds.resize(static_cast<std::size_t>(count));
   fds.resize(static_cast<std::size_t>(count));
-  if (gameWindowFd >= 0) fds.push_back(GPollFD{gameWindowFd, G_IO_IN | G_IO_HUP | G_IO_ERR, 0});
+  for (const int fd : gameWindow) fds.push_back(GPollFD{fd, G_IO_IN | G_IO_HUP | G_IO_ERR, 0});
   const gint wait = gtkTimeout < 0 ? timeoutMs : std::min(gtkTimeout, timeoutMs);
   g_poll(fds.data(), static_cast<guint>(fds.size()), wait);
-  gameWindowReady = gameWindowFd >= 0 && fds.back().revents != 0;
+  for (std::size_t i = 0; i < readable.size(); ++i)
+    readable[i] = gameWindow[i] >= 0 && fds[static_cast<std::size_t>(count) + i].revents != 0;
   const bool ready = g_main_context_check(context, maxPriority, fds.data(), count);
   if (ready) g_main_context_dispatch(context);
   g_main_context_release(context);
   return ready;
+}
+
+// A look at the game window's connections without waiting, for a fetch that does not wait.
+bool gameWindowReadableNow() {
+  const GameWindowFds gameWindow = sdlConnectionFds();
+  std::array<GPollFD, 3> fds{};
+  std::array<bool, 3> readable{};
+  for (std::size_t i = 0; i < fds.size(); ++i)
+    fds[i] = GPollFD{gameWindow[i], G_IO_IN | G_IO_HUP | G_IO_ERR, 0};
+  if (gameWindow[0] < 0 || g_poll(fds.data(), static_cast<guint>(fds.size()), 0) <= 0) return false;
+  for (std::size_t i = 0; i < fds.size(); ++i) readable[i] = gameWindow[i] >= 0 && fds[i].revents != 0;
+  return sdlConnectionsReadable(readable);
 }
 
 // Jobs for a quiet moment, and the source that runs them at GLib's lowest priority, one at a time,
@@ -92,16 +108,24 @@ bool takeOneSystemMessage(std::int64_t timeoutMs) {
   GMainContext* context = g_main_context_default();
   // A wait serves a GTK source that is ready at once, as this would: asked first, it would poll
   // every connection twice a frame.
-  if (timeoutMs <= 0) return g_main_context_pending(context) && g_main_context_iteration(context, FALSE);
+  if (timeoutMs <= 0) {
+    if (gameWindowReadableNow() && sdlTakeOneMessage()) return true;
+    return g_main_context_pending(context) && g_main_context_iteration(context, FALSE);
+  }
 
   const gint64 deadline = g_get_monotonic_time() + timeoutMs * G_TIME_SPAN_MILLISECOND;
   for (gint64 now = g_get_monotonic_time(); now < deadline; now = g_get_monotonic_time()) {
-    bool gameWindowReady = false;
+    std::array<bool, 3> readable{};
     const gint remainingMs =
         static_cast<gint>((deadline - now + G_TIME_SPAN_MILLISECOND - 1) / G_TIME_SPAN_MILLISECOND);
-    if (waitOnce(context, sdlConnectionFd(), remainingMs, gameWindowReady)) return true;
-    // The descriptor can wake us for traffic that is no message of the window's; keep waiting then.
-    if (gameWindowReady && sdlTakeOneMessage()) return true;
+    const bool gtkRan = waitOnce(context, sdlConnectionFds(), remainingMs, readable);
+    // What the poll found on the game window's connections is noted whatever GTK did: a GTK source
+    // ready every frame would otherwise keep the pointer's news from the game for as long.
+    const bool gameWindowNews = sdlConnectionsReadable(readable);
+    if (gtkRan) return true;
+    // The connections can wake us for traffic that is no message of the window's (the pointer's
+    // motion elsewhere, which the watch has read by now); keep waiting then.
+    if (gameWindowNews && sdlTakeOneMessage()) return true;
   }
   return false;
 }

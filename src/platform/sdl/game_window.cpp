@@ -38,7 +38,13 @@ struct GameWindowState {
   SDL_Cursor* busyPointer = nullptr;  // shown over the window until its first frame
   bool paintedBlack = false;          // the X server paints the window black until its first frame
   bool screenChanged = false;         // heard of since the window was last fitted to the screen
+  bool clientReadable = true;         // the event wait found SDL's connection readable since its pump
+  unsigned long requestsAtPump = 0;   // the connection's next request number at SDL's last pump
+  int fetchesSincePump = 0;
 };
+
+// SDL's pump at least every this many event fetches, whatever the wait found.
+constexpr int PumpAtLeastEvery = 8;
 GameWindowState state;
 
 bool x11Info(SDL_Window* window, SDL_SysWMinfo& info) {
@@ -122,6 +128,20 @@ bool refitToScreen() {
       placeAgain(state.window, state.display, state.xWindow, screen, area))
     screenRefitted();
   return true;
+}
+
+bool clientMayHaveNews() {
+  // SDL's headless drivers have no connection to wait on: their pump is all there is.
+  if (!state.display) return true;
+  return state.clientReadable || XEventsQueued(state.display, QueuedAlready) > 0 ||
+         XNextRequest(state.display) != state.requestsAtPump || ++state.fetchesSincePump >= PumpAtLeastEvery;
+}
+
+void clientPumped() {
+  if (!state.display) return;
+  state.clientReadable = false;
+  state.requestsAtPump = XNextRequest(state.display);
+  state.fetchesSincePump = 0;
 }
 
 bool headlessVideo() {
@@ -263,6 +283,7 @@ void sdlDisposeWindow(Handle handle) {
   state.xWindow = 0;
   state.paintedBlack = false;
   state.hidden = false;
+  state.clientReadable = true;
 }
 
 void sdlFocusWindow(Handle handle) {
@@ -304,6 +325,19 @@ bool sdlWindowActive(Handle handle) {
   return (SDL_GetWindowFlags(state.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
 
-int sdlConnectionFd() { return state.window ? state.connectionFd : -1; }
+GameWindowFds sdlConnectionFds() {
+  if (!state.window) return {-1, -1, -1};
+  return {state.connectionFd, pointerWatchFd(), screenWatchFd()};
+}
+
+bool sdlConnectionsReadable(const std::array<bool, 3>& readable) {
+  if (readable[1]) pointerWatchReadable();
+  if (readable[2]) screenWatchReadable();
+  if (readable[0]) {
+    state.clientReadable = true;
+    notePointerNews();
+  }
+  return readable[0] || readable[2];
+}
 
 }  // namespace tv

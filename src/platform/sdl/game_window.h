@@ -1,6 +1,7 @@
 // What the SDL game window (game_window.cpp) offers the rest of the platform layer: the window
 // facility's and GTK's calls on it, and below, in tv::sdl, what the other SDL pieces ask of it.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -54,8 +55,16 @@ bool sdlX11Window(std::uint64_t& window, std::uint32_t& userTime);
 // True when the game window has the input focus.
 bool sdlWindowActive(Handle handle);
 
-// The file descriptor that becomes readable when the game window has system messages; -1 when none.
-int sdlConnectionFd();
+// The descriptors the event wait polls for the game window: SDL's connection, the pointer watch's
+// and the screen watch's, -1 for those it lacks (all of them while there is no window).
+using GameWindowFds = std::array<int, 3>;
+GameWindowFds sdlConnectionFds();
+
+// Tells what the event wait found readable, in the order of sdlConnectionFds; true when it may be
+// a message of the game window, for sdlTakeOneMessage. Between such news a connection is read only
+// when something is queued on it already, or when a request sent on it since may have brought
+// events in with its reply: a resting game makes no system call but the wait.
+bool sdlConnectionsReadable(const std::array<bool, 3>& readable);
 
 // Takes one message of the game window from the system, queueing the game event it means;
 // false when none was waiting.
@@ -103,6 +112,14 @@ bool refitToScreen();
 
 // The pointer in the game window's client area in the screen's pixels; false when it is outside.
 bool pointerInClient(int& x, int& y);
+
+// Whether SDL's connection may hold something for its pump: what the event wait found, what is
+// queued already, the events a reply may have brought in, and now and then regardless, since SDL's
+// pump also delivers what it keeps back by time (focus changes, the screensaver's reset).
+bool clientMayHaveNews();
+
+// SDL has pumped its connection: what the wait found there is read.
+void clientPumped();
 
 }  // namespace sdl
 }  // namespace tv

@@ -159,12 +159,20 @@ void setSpriteAngle(Handle handle, float degrees) {
   // A board sets every tile's angle every frame, nearly always to the one it has.
   if (!sprite || degrees == sprite->degrees) return;
   sprite->degrees = degrees;
-  // Quarter turns take exact values, so their corners stay on whole pixels.
+  // Quarter turns take exact values, so their corners stay on whole pixels. A sprite shared by
+  // every tile (the loose frame) changes angle many times a frame, mostly between the four resting
+  // ones, which are taken as they are.
+  static const float quarterCos[4] = {1, 0, -1, 0};
+  static const float quarterSin[4] = {0, 1, 0, -1};
+  const int resting = degrees == 0 ? 0 : degrees == 90 ? 1 : degrees == 180 ? 2 : degrees == 270 ? 3 : -1;
+  if (resting >= 0) {
+    sprite->cosine = quarterCos[resting];
+    sprite->sine = quarterSin[resting];
+    return;
+  }
   double turn = std::isfinite(degrees) ? std::fmod(static_cast<double>(degrees), 360.0) : 0.0;
   if (turn < 0) turn += 360.0;
   if (turn == 0 || turn == 90 || turn == 180 || turn == 270) {
-    static const float quarterCos[4] = {1, 0, -1, 0};
-    static const float quarterSin[4] = {0, 1, 0, -1};
     int quarter = static_cast<int>(turn) / 90;
     sprite->cosine = quarterCos[quarter];
     sprite->sine = quarterSin[quarter];

@@ -73,14 +73,16 @@ void translate(const SDL_Event& event) {
 
 bool sdlTakeOneMessage() {
   if (!sdl::videoStarted()) return false;
-  drainPointerWatch();
+  endPointerLook();
   // A click given before the screen changed reaches SDL's connection before the change reaches the
   // screen watch's. Heard before the pump, the change waits until SDL has handed over what it read,
   // so that such a click is taken while the window is still where the player pointed.
   const bool screenChanged = sdl::screenChanged();
   SDL_Event event;
   if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) {
+    if (!sdl::clientMayHaveNews()) return screenChanged && sdl::refitToScreen();
     SDL_PumpEvents();
+    sdl::clientPumped();
     if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0)
       return screenChanged && sdl::refitToScreen();
   }

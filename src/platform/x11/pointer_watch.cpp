@@ -4,15 +4,9 @@
 #include "platform/x11/pointer_watch.h"
 
 #include <X11/extensions/XInput2.h>
-#include <poll.h>
-
-#include <chrono>
 
 namespace tv {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-constexpr auto DrainEvery = std::chrono::milliseconds(100);
 
 struct PointerWatch {
   Display* client = nullptr;
@@ -23,8 +17,7 @@ struct PointerWatch {
   bool known = false;          // the last answer
   int x = 0;
   int y = 0;
-  bool looked = false;            // looked for news since the last event fetch: the answer stands
-  Clock::time_point drainedAt{};  // when its own connection was last read by a drain; zero: unknown
+  bool looked = false;  // looked for news since the last event fetch: the answer stands
 };
 PointerWatch watch;
 
@@ -69,19 +62,15 @@ Display* openWatch(Display* client, Window window) {
 }
 
 // Whether anything was heard since the pointer was last asked for. Events the client's connection
-// held unread then were read with that answer; more of them, or any bytes yet to be read on either
-// connection, are news. Events that a wait for a reply took off the client's connection (SDL's
-// XSync after showing a frame) wait inside XCB where neither shows them: SDL's next pump
-// translates them, so the pointer follows those a frame late at most.
+// held unread then were read with that answer; more of them are news, and so is whatever the event
+// wait found on either connection (pointerWatchReadable, notePointerNews), read without a system
+// call. Bytes that arrive after that wait wake the next one at once, and events that a wait for a
+// reply took off the client's connection (SDL's XSync after showing a frame) are translated by
+// SDL's next pump: the pointer follows those a frame late at most.
 bool heardNews() {
   if (!watch.display) return true;
-  bool heard = watch.news || XEventsQueued(watch.display, QueuedAlready) > 0 ||
-               XEventsQueued(watch.client, QueuedAlready) > watch.clientQueued;
-  if (!heard) {
-    pollfd connections[2] = {{ConnectionNumber(watch.display), POLLIN, 0},
-                             {ConnectionNumber(watch.client), POLLIN, 0}};
-    heard = poll(connections, 2, 0) > 0;
-  }
+  const bool heard = watch.news || XEventsQueued(watch.display, QueuedAlready) > 0 ||
+                     XEventsQueued(watch.client, QueuedAlready) > watch.clientQueued;
   if (heard) readAll();
   return heard;
 }
@@ -121,24 +110,14 @@ bool watchedPointer(int& x, int& y) {
   return watch.known;
 }
 
-void drainPointerWatch() {
-  // A look since the last fetch read the watch's connection; a frame's hover scan looks every
-  // frame, so then no clock is read here either.
-  const bool looked = watch.looked;
-  watch.looked = false;
+void endPointerLook() { watch.looked = false; }
+
+int pointerWatchFd() { return watch.display ? ConnectionNumber(watch.display) : -1; }
+
+void pointerWatchReadable() {
   if (!watch.display) return;
-  if (looked) {
-    watch.drainedAt = {};
-    return;
-  }
-  const Clock::time_point now = Clock::now();
-  if (watch.drainedAt == Clock::time_point{}) {
-    watch.drainedAt = now;  // the last look was at most one fetch ago
-    return;
-  }
-  if (now - watch.drainedAt < DrainEvery) return;
-  watch.drainedAt = now;
-  if (readAll()) watch.news = true;
+  readAll();
+  watch.news = true;
 }
 
 }  // namespace tv

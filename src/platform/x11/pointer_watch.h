@@ -14,20 +14,27 @@ void startPointerWatch(Display* client, Window window);
 void stopPointerWatch();
 
 // Tells the watch that the client has read and translated something that could have moved the
-// pointer against the window: SDL's motion over it and its window events.
+// pointer against the window (SDL's motion over it and its window events), or that the event wait
+// found the client's connection readable.
 void notePointerNews();
 
 // The pointer in the window's pixels, whether or not the window has the pointer's focus; false
 // when it is on another screen or nothing is watched. The first call after an event fetch looks for
-// news, on the watch's connection, from notePointerNews or waiting unread on the client's
-// connection, and asks the server only after news; later calls until the next fetch give that same
-// answer without a look or a clock, so that a hover scan asking once per tile looks once, and a
-// resting pointer costs one poll of the two connections a frame, not a round trip.
+// news (notePointerNews, pointerWatchReadable, events queued unread on either connection) and asks
+// the server only after news; later calls until the next fetch give that same answer without a
+// look, so that a hover scan asking once per tile looks once, and a resting pointer costs no
+// system call at all.
 bool watchedPointer(int& x, int& y);
 
-// Called with every event fetch: ends the answer of watchedPointer, and reads what the watch's
-// connection has heard, keeping it as news, when nobody has looked for a tenth of a second, so that
-// motion heard while nobody reads the pointer (under a dialog) does not pile up in the X server.
-void drainPointerWatch();
+// Called with every event fetch: ends the answer of watchedPointer.
+void endPointerLook();
+
+// The watch's own connection, for the event wait to poll beside the client's; -1 without one.
+int pointerWatchFd();
+
+// The event wait found the watch's connection readable: reads all of it, keeping it as news, so
+// that the wait does not wake again for it and motion heard while nobody reads the pointer (under
+// a dialog) does not pile up in the X server.
+void pointerWatchReadable();
 
 }  // namespace tv

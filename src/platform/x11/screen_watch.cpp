@@ -21,6 +21,7 @@ struct ScreenWatch {
   Display* display = nullptr;
   Atom workArea = None;
   int randrEvents = -1;  // RandR's first event code on the watch's connection, -1 without RandR
+  bool readable = true;  // the event wait found the connection readable since it was last read
 };
 ScreenWatch watch;
 
@@ -142,6 +143,17 @@ void stopScreenWatch() {
   watch = ScreenWatch{};
 }
 
-bool screenMayHaveChanged() { return watch.display && readAll(); }
+int screenWatchFd() { return watch.display ? ConnectionNumber(watch.display) : -1; }
+
+void screenWatchReadable() { watch.readable = true; }
+
+bool screenMayHaveChanged() {
+  if (!watch.display) return false;
+  // Nothing but events reaches this connection after the start, and readAll takes them all: with
+  // nothing queued and nothing seen by the event wait there is nothing to read.
+  if (!watch.readable && XEventsQueued(watch.display, QueuedAlready) == 0) return false;
+  watch.readable = false;
+  return readAll();
+}
 
 }  // namespace tv

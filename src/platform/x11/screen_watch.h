@@ -24,8 +24,14 @@ void startScreenWatch(Display* client);
 // Stops the watch and gives the client's connection back the events it asked of the root window.
 void stopScreenWatch();
 
+// The watch's connection, for the event wait to poll; -1 without a watch.
+int screenWatchFd();
+
+// The event wait found the watch's connection readable: the next screenMayHaveChanged reads it.
+void screenWatchReadable();
+
 // True when the screen's size, its monitors or the work area may have changed since last asked;
-// reads the watch's connection without blocking.
+// reads the watch's connection without blocking, and only when the event wait found it readable.
 bool screenMayHaveChanged();
 
 }  // namespace tv
