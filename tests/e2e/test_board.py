@@ -2,7 +2,7 @@
 
 import pytest
 
-from harness import GAME_H, GAME_W, black_outside_picture, deal_board, diff
+from harness import GAME_H, GAME_W, Player, black_outside_picture, deal_board, diff
 
 
 def margins_show_picture(shot, geom, fitted):
@@ -54,12 +54,16 @@ def test_dealt_board(make_desktop, name, source_size, difficulty, autosnap, stor
     desk = make_desktop(name)
     game, view = deal_board(desk, f"board {name}", source_size, difficulty, autosnap, stored_turned)
     desk.input.park_pointer()
-    shot = desk.windows.wait_drawn(game.wid, "the dealt board")
+    # The first frames can shade the tile under the pointer before it is parked, and the parking,
+    # done as the window appears, can reach the game only with its window's next event some frames
+    # on (no crossing of its window comes then): read the board once no tile is shaded.
+    board = Player(desk, game, view=view, autosnap=autosnap).read_board()
+    shot = desk.windows.shot(game.wid)
     assert shot.size == (GAME_W, GAME_H), f"game client area is {shot.size}"
 
     black_outside_picture(shot, view.geom)
     margins_show_picture(shot, view.geom, view.fitted)
-    board = view.read(shot)
+    assert view.read(shot) == board, "the board changed while it rested"
     loose_frames(shot, view, board, autosnap)
     turned = sum(1 for _, angle in board.values() if angle)
     moved = sum(1 for cell, (home, _) in board.items() if cell != home)

@@ -7,16 +7,13 @@ Each case is named by its window manager (see WINDOW_MANAGERS in window_manager)
 `-k openbox` tries that desktop alone; CTest runs one entry per window manager.
 """
 
-import os
-
 import pytest
 
 from PIL import ImageChops
 
 from harness import (COMPLETION_TITLE, GAME_H, GAME_W, MOVE_WAIT, WINDOW_MANAGERS, YAY_RECT,
-                     BoardView, Player, check_completion_dialog, check_frame, make_any_picture,
-                     XDisplay, make_picture, poll_until, rect_centre, start_to_game_window,
-                     wait_until)
+                     Player, check_completion_dialog, check_frame, deal_board, make_any_picture,
+                     XDisplay, poll_until, rect_centre, start_to_game_window, wait_until)
 
 # How the player answers the completion dialog under each desktop: its button clicked, or Return
 # pressed straight away, which needs the dialog to have taken the keyboard when it opened.
@@ -78,16 +75,10 @@ def test_window_frames(make_desktop, wm, take_time):
 @by_wm
 def test_a_whole_game_to_yay(make_desktop, wm):
     desk = make_desktop(f"desktop-{wm}-game", wm=wm)
-    path = desk.path("pictures", "yay.jpg")
-    os.makedirs(os.path.dirname(path))
     # 1024 x 683 needs no rescaling, so tiles are compared pixel for pixel: 3 x 2 of 341.
-    geom, fitted = make_picture(path, (1024, 683), 2)
-    desk.game.start()
-    desk.game.choose_file(path)
-    desk.game.choose_difficulty(2, take_time=True)
-    game = desk.game.window()
+    game, view = deal_board(desk, "yay", (1024, 683), 2, autosnap=True, take_time=True)
 
-    player = Player(desk, game, view=BoardView(geom, fitted), autosnap=True)
+    player = Player(desk, game, view=view, autosnap=True)
     assert player.solve() > 0, "there was nothing to solve"
     done = desk.windows.wait(COMPLETION_TITLE, timeout=MOVE_WAIT)
     check_dialog_on_top_and_active(desk, game, done)
@@ -132,16 +123,11 @@ def test_the_last_frame_of_each_change_reaches_the_screen(make_desktop, wm):
     """Each turn of a tile ends in a frame that no later one follows; the screen must come to show
     what the game put in its window every time, not a frame before it."""
     desk = make_desktop(f"desktop-{wm}-last-frames", wm=wm)
-    path = desk.path("pictures", "last.jpg")
-    os.makedirs(os.path.dirname(path))
-    geom, _ = make_picture(path, (1024, 768), 4)
-    desk.game.start()
-    desk.game.choose_file(path)
-    desk.game.choose_difficulty(4, autosnap=False)  # no tile locks, every tile turns
-    game = desk.game.window()
+    # Without AutoSnap no tile locks, and every tile turns.
+    game, view = deal_board(desk, "last", (1024, 768), 4, autosnap=False)
     desk.input.park_pointer()
     desk.windows.wait_drawn(game.wid, "the dealt board")
-    player = Player(desk, game, geom=geom)
+    player = Player(desk, game, geom=view.geom)
     x = desk.session.x
     w, h = player.w, player.h
 

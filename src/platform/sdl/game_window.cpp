@@ -113,10 +113,11 @@ bool pointerInClient(int& x, int& y) {
 }
 
 bool screenChanged() {
-  // A change while the window is hidden waits, unread, for its showing.
-  if (!state.window || state.hidden || !state.display) return false;
+  if (!state.window || !state.display) return false;
+  // Read whenever the event wait found the watch's connection readable, or the wait would wake
+  // for it again at once; a change heard while the window is hidden waits for its showing.
   if (!state.screenChanged) state.screenChanged = screenMayHaveChanged();
-  return state.screenChanged;
+  return state.screenChanged && !state.hidden;
 }
 
 bool refitToScreen() {

@@ -109,14 +109,15 @@ def expect_refusal(desk, picture, reason):
     return err
 
 
-def deal_board(desk, name, source_size, difficulty, autosnap, stored_turned=False):
-    """Makes a picture, chooses it and the difficulty in the real game; (game window, view)."""
+def deal_board(desk, name, source_size, difficulty, autosnap, stored_turned=False, take_time=False):
+    """Makes a picture, chooses it and the difficulty in the real game (with take_time, once the
+    game has made its window ahead); (game window, view)."""
     path = desk.path("pictures", f"{name}.jpg")
     os.makedirs(os.path.dirname(path))
     geom, fitted = make_picture(path, source_size, difficulty, stored_turned)
     desk.game.start()
     desk.game.choose_file(path)
-    desk.game.choose_difficulty(difficulty, autosnap=autosnap)
+    desk.game.choose_difficulty(difficulty, autosnap=autosnap, take_time=take_time)
     return desk.game.window(), BoardView(geom, fitted)
 
 

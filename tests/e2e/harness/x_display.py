@@ -101,9 +101,9 @@ class XDisplay:
         """Managed windows from bottom to top (_NET_CLIENT_LIST_STACKING)."""
         return self.prop(None, "_NET_CLIENT_LIST_STACKING") or []
 
-    def viewable_named(self, title):
-        """A viewable window of exactly this title anywhere in the tree, or None: for a window
-        manager that keeps no client list."""
+    def _tree(self, descend=lambda window: True):
+        """Every window below the root, parents before their children; a window's children are
+        searched only where descend(window) holds, and a window gone meanwhile is passed over."""
         pending = [self.root]
         while pending:
             window = pending.pop()
@@ -112,30 +112,29 @@ class XDisplay:
             except error.XError:
                 continue
             for child in children:
-                if self.title(child.id) == title and self.is_viewable(child.id):
-                    return child.id
-                pending.append(child)
-        return None
+                yield child
+                if descend(child):
+                    pending.append(child)
+
+    def viewable_named(self, title):
+        """A viewable window of exactly this title anywhere in the tree, or None: for a window
+        manager that keeps no client list."""
+        return next((w.id for w in self._tree()
+                     if self.title(w.id) == title and self.is_viewable(w.id)), None)
 
     def windows_of_process(self, pid):
         """The windows anywhere in the tree that name pid as their owner (_NET_WM_PID, which the
         toolkit sets on every top-level window it makes), whether a window manager has taken them
         in or not; their children are not searched."""
-        found = []
-        pending = [self.root]
-        while pending:
-            window = pending.pop()
-            try:
-                children = window.query_tree().children
-            except error.XError:
-                continue
-            for child in children:
-                owner = self.prop(child.id, "_NET_WM_PID", Xatom.CARDINAL)
-                if owner and owner[0] == pid:
-                    found.append(Window(child.id, self.title(child.id) or ""))
-                else:
-                    pending.append(child)
-        return found
+        owners = {}
+
+        def owned(window):
+            if window.id not in owners:
+                owner = self.prop(window.id, "_NET_WM_PID", Xatom.CARDINAL)
+                owners[window.id] = bool(owner) and owner[0] == pid
+            return owners[window.id]
+        return [Window(w.id, self.title(w.id) or "")
+                for w in self._tree(descend=lambda w: not owned(w)) if owned(w)]
 
     def unmapped_named(self, title):
         """A top-level window of exactly this title that is made but not shown, or None."""
