@@ -6,10 +6,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/events.h"
+#include "platform/sdl/game_window.h"
+#include "platform/system.h"
+#include "platform/testing/test_hooks.h"
 #include "platform/window.h"
 #include "windows_on_x_fixture.h"
 
@@ -87,24 +91,53 @@ TEST_F(EventWaitTest, EachCallTakesAtMostOneSystemMessage) {
   }
 }
 
+// Whatever is open: a dialog; the game window made ahead and hidden while the player browses, or
+// shown, after news on the connections the wait watches for it that is no message of its own (a
+// property of the root window changed, which its screen watch hears).
 TEST_F(EventWaitTest, AnIdleCallWaitsTheWholeTimeOutWithoutSpinning) {
-  ASSERT_NE(makeWindow(0, 0, 160, 310, "Idle dialog", CloseBox | CentreOnScreen), 0);
-  drainSystemMessages();
+  useVideoDriver("x11");
+  const auto changeARootProperty = [] {
+    const long value = 1;
+    XChangeProperty(sender_, DefaultRootWindow(sender_), XInternAtom(sender_, "TILVARA_NUDGE", False),
+                    XInternAtom(sender_, "CARDINAL", False), 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&value), 1);
+    XSync(sender_, False);
+  };
+  for (const char* open : {"a dialog", "the game window made ahead", "the game window shown"}) {
+    SCOPED_TRACE(open);
+    const std::string what = open;
+    Handle window = 0;
+    if (what == "a dialog") {
+      window = makeWindow(0, 0, 160, 310, "Idle dialog", CloseBox | CentreOnScreen);
+    } else {
+      ASSERT_TRUE(startGraphics());
+      prepareWindow(0, 0, 1024, 768, "Idle game", CloseBox | CentreOnScreen);
+      window = sdlWindowHandle();
+      if (what == "the game window shown")
+        window = makeWindow(0, 0, 1024, 768, "Idle game", CloseBox | CentreOnScreen);
+    }
+    ASSERT_NE(window, 0);
+    drainSystemMessages();
+    changeARootProperty();
 
-  constexpr int kCalls = 10;
-  const double cpuBefore = threadCpuMs();
-  double wallMs = 0;
-  for (int i = 0; i < kCalls; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(nextEvent(kWaitMs), NoEvent);
-    const double callMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_GE(callMs, kWaitMs) << "call " << i << " came back before its time-out";
-    wallMs += callMs;
+    constexpr int kCalls = 10;
+    const double cpuBefore = threadCpuMs();
+    double wallMs = 0;
+    for (int i = 0; i < kCalls; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_EQ(nextEvent(kWaitMs), NoEvent);
+      const double callMs =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      EXPECT_GE(callMs, kWaitMs) << "call " << i << " came back before its time-out";
+      wallMs += callMs;
+    }
+    // Waiting means sleeping in the system: a loop that polls again and again would use about as
+    // much processor time as it waits.
+    EXPECT_LT(threadCpuMs() - cpuBefore, wallMs / 4) << "over " << wallMs << " ms of waiting";
+    disposeWindow(window);
+    stopGraphics();
+    drainSystemMessages();
   }
-  // Waiting means sleeping in the system: a loop that polls again and again would use about as
-  // much processor time as it waits.
-  EXPECT_LT(threadCpuMs() - cpuBefore, wallMs / 4) << "over " << wallMs << " ms of waiting";
 }
 
 // Work for a quiet moment waits for a window of ours to be drawn (the file dialog's first frame,
