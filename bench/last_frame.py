@@ -17,7 +17,9 @@ The variants (below) are the ways of putting a frame up, without and with the fr
 game sets (sdl-counter is the game's compositor path, sdl-opengl-counter its renderer's path), and
 sdl-resend, three blind resends after each burst; the -resends variants send the last frame again
 1, 2, 3, 15, 30, 60 and 120 refreshes after it, as the game does. The sdl-scaled ones show the
-frame scaled down in a 640 x 480 window, as the game shows a screen too large for the desktop. `--wm openbox` (no compositor) is the floor: every
+frame scaled down in a 640 x 480 window, as the game shows a screen too large for the desktop; the
+sdl-refit ones start at 1024 x 768 and shrink to that once `--mode` is set while they run, as the
+game refits its window when the screen shrinks (they need --server xorg-dummy and --mode). `--wm openbox` (no compositor) is the floor: every
 last frame shows there at once.
 
 Build it first (cmake --build build --target tilvara_last_frame); TILVARA_BUILD names another build
@@ -47,6 +49,10 @@ VARIANTS = {
     "sdl-scaled": ["--put", "sdl-scaled"],
     "sdl-scaled-counter": ["--put", "sdl-scaled", "--frame-sync", "counter"],
     "sdl-scaled-counter-resends": ["--put", "sdl-scaled", "--frame-sync", "counter", "--resends", "game"],
+    "sdl-refit": ["--put", "sdl-scaled", "--refit", "1"],
+    "sdl-refit-counter": ["--put", "sdl-scaled", "--refit", "1", "--frame-sync", "counter"],
+    "sdl-refit-counter-resends": ["--put", "sdl-scaled", "--refit", "1", "--frame-sync", "counter",
+                                  "--resends", "game"],
 }
 
 # The end-to-end tests' changing screen (test_screen_changes.py): its size and other modes.
@@ -76,24 +82,35 @@ def main():
     if args.mode and not dummy:
         parser.error("--mode needs --server xorg-dummy")
     for name in args.variants.split(","):
+        refits = "--refit" in VARIANTS[name]
+        if refits and not args.mode:
+            parser.error(f"{name} needs --server xorg-dummy and --mode")
+        mode = tuple(int(side) for side in args.mode.split("x")) if args.mode else None
         extra = {"screen": DUMMY_SCREEN, "modes": DUMMY_MODES} if dummy else {}
         with Desktop(f"last-frame-{name}", wm=args.wm, **extra) as desk:
-            if args.mode:
-                desk.session.set_mode(*(int(side) for side in args.mode.split("x")))
+            if mode and not refits:
+                desk.session.set_mode(*mode)
             loops = busy(args.busy)
+            proc = subprocess.Popen(
+                [program, *VARIANTS[name], "--tries", str(args.tries), "--burst", str(args.burst),
+                 "--rest", str(args.rest), "--wait", str(args.wait)],
+                env=desk.session.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
             try:
-                res = subprocess.run(
-                    [program, *VARIANTS[name], "--tries", str(args.tries), "--burst", str(args.burst),
-                     "--rest", str(args.rest), "--wait", str(args.wait)],
-                    env=desk.session.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                if refits:
+                    # The window is up: the screen shrinks under it, and it refits.
+                    if proc.stdout.readline().strip() == "ready":
+                        desk.session.set_mode(*mode)
+                out, err = proc.communicate(
                     timeout=args.tries * (args.wait / 1000 + args.rest / 1000 + 3) + 60)
             finally:
+                if proc.poll() is None:
+                    proc.kill()
+                    proc.wait()
                 for loop in loops:
                     loop.kill()
                     loop.wait()
             where = args.server + (f"@{args.mode}" if args.mode else "")
-            print(f"{where} {args.wm} busy={args.busy} {name}: "
-                  f"{res.stdout.strip() or res.stderr.strip()}",
+            print(f"{where} {args.wm} busy={args.busy} {name}: {out.strip() or err.strip()}",
                   flush=True)
     return 0
 

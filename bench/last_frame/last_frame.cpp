@@ -18,6 +18,9 @@
 //                           (what the game does, x11/frame_counter.cpp)
 //   --frame-sync extended   the same, and _NET_WM_SYNC_REQUEST offered in WM_PROTOCOLS
 //   --bump N          after each burst, N frames more that repeat the last (resends)
+//   --refit 1         with sdl-scaled: the window starts at 1024 x 768, says "ready" on stdout,
+//                     and once the screen changes size shrinks to 640 x 480 and shows the frame
+//                     scaled down from then on, as the game refits its window to a smaller screen
 //   --resends game    after each burst, the last frame again 1, 2, 3, 15, 30, 60 and 120 refreshes
 //                     (at 60 Hz) after it, as the game's frame pacing sends it (frame_pacing.cpp)
 //   --resize-probe 1  only asks for a smaller window, and says whether a sync request came first
@@ -67,6 +70,7 @@ struct Options {
   int bump = 0;
   int restMs = 0;
   bool gameResends = false;
+  bool refit = false;
   bool resizeProbe = false;
 };
 
@@ -206,7 +210,7 @@ void openSdl(Shower& s) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) std::exit(2);
   const bool opengl = s.options.put == "sdl-opengl";
   const bool scaled = s.options.put == "sdl-scaled";
-  if (scaled) {
+  if (scaled && !s.options.refit) {
     windowW = 640;
     windowH = 480;
   }
@@ -347,6 +351,54 @@ int framesBehind(Eye& eye, std::uint32_t n, int back) {
   return -1;
 }
 
+// Shows the colour until the screen shows it (5 s at most), and notes where the window is.
+void findWindow(Shower& s, Eye& eye, std::uint32_t colour) {
+  Window child = 0;
+  for (int i = 0; i < 500; ++i) {
+    XTranslateCoordinates(eye.display, s.window, eye.root, 0, 0, &eye.x, &eye.y, &child);
+    if (screenShows(eye, colour)) break;
+    pump(s);
+    showColour(s, colour);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void rootSize(Eye& eye, unsigned& width, unsigned& height) {
+  Window root = 0;
+  int x = 0, y = 0;
+  unsigned border = 0, depth = 0;
+  XGetGeometry(eye.display, eye.root, &root, &x, &y, &width, &height, &border, &depth);
+}
+
+// The game's refit to a smaller screen: once the screen changes size (within a minute), the window
+// shrinks, the frame goes up at once on the old surface, and again once the window has its size.
+void refit(Shower& s, Eye& eye, std::uint32_t colour) {
+  unsigned startW = 0, startH = 0, w = 0, h = 0;
+  rootSize(eye, startW, startH);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  const auto giveUp = Clock::now() + std::chrono::seconds(60);
+  do {
+    pump(s);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    rootSize(eye, w, h);
+  } while (w == startW && h == startH && Clock::now() < giveUp);
+  windowW = 640;
+  windowH = 480;
+  SDL_SetWindowSize(s.sdlWindow, windowW, windowH);
+  showColour(s, colour);
+  const auto resized = Clock::now() + std::chrono::seconds(5);
+  XWindowAttributes attributes{};
+  do {
+    pump(s);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    XGetWindowAttributes(eye.display, s.window, &attributes);
+  } while ((attributes.width != windowW || attributes.height != windowH) && Clock::now() < resized);
+  pump(s);
+  showColour(s, colour);
+  findWindow(s, eye, colour);
+}
+
 Options parse(int argc, char** argv) {
   Options o;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -368,6 +420,8 @@ Options parse(int argc, char** argv) {
       o.bump = std::atoi(value);
     else if (key == "--rest")
       o.restMs = std::atoi(value);
+    else if (key == "--refit")
+      o.refit = std::atoi(value) != 0;
     else if (key == "--resends")
       o.gameResends = std::string(value) == "game";
     else if (key == "--resize-probe")
@@ -396,14 +450,8 @@ int main(int argc, char** argv) {
   std::uint32_t n = 1;
   // The window's first frame, and where the window ended up.
   showColour(s, colourOf(n));
-  Window child = 0;
-  for (int i = 0; i < 500; ++i) {
-    XTranslateCoordinates(eye.display, s.window, eye.root, 0, 0, &eye.x, &eye.y, &child);
-    if (screenShows(eye, colourOf(n))) break;
-    pump(s);
-    showColour(s, colourOf(n));
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  findWindow(s, eye, colourOf(n));
+  if (s.options.refit) refit(s, eye, colourOf(n));
 
   if (s.options.resizeProbe) {
     // Does the window manager ask for a sync before it resizes the window?
@@ -497,6 +545,11 @@ int main(int argc, char** argv) {
       "shown_ms_max=%.1f",
       s.options.put.c_str(), s.options.frameSync.c_str(), s.options.burst, s.options.restMs, s.options.bump,
       s.options.gameResends ? "game" : "none", s.options.tries, missed, median, worst);
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(eye.display, s.window, &attributes);
+  unsigned screenW = 0, screenH = 0;
+  rootSize(eye, screenW, screenH);
+  std::printf(" window=%dx%d screen=%ux%u", attributes.width, attributes.height, screenW, screenH);
   if (!behind.empty()) std::printf(" window_held_it=%d frames_behind=%s", windowHeld, behind.c_str());
   if (s.counters[1] != 0) std::printf(" frame_drawn=%d drawn_but_missed=%d", drawnReported, drawnButMissed);
   if (s.options.gameResends) {
