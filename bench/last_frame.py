@@ -11,7 +11,8 @@ loop each), and prints its line: how many bursts' last frames never showed on th
 `--server xorg-dummy` runs Xorg's dummy driver instead of Xvfb, as the end-to-end tests' sessions
 whose screen changes size do (1280 x 1024, with the modes 800 x 600 and 640 x 480), and `--mode`
 sets the screen to one of those modes before the program starts. `--burst 1 --rest 1000` is a single
-changed frame after a second's rest, as a board whose hover shade goes when the pointer leaves it.
+changed frame after a second's rest, as a board whose hover shade goes when the pointer leaves it
+(`--pointer 1` moves the pointer off the window just before).
 
 The variants (below) are the ways of putting a frame up, without and with the frame counter the
 game sets (sdl-counter is the game's compositor path, sdl-opengl-counter its renderer's path), and
@@ -71,6 +72,8 @@ def main():
     parser.add_argument("--tries", type=int, default=40)
     parser.add_argument("--burst", type=int, default=4)
     parser.add_argument("--rest", type=int, default=0)
+    parser.add_argument("--pointer", type=int, default=0,
+                        help="1: the pointer leaves the window just before each burst")
     parser.add_argument("--wait", type=int, default=1000)
     parser.add_argument("--wm", default="mutter")
     parser.add_argument("--server", choices=["xvfb", "xorg-dummy"], default="xvfb")
@@ -93,7 +96,7 @@ def main():
             loops = busy(args.busy)
             proc = subprocess.Popen(
                 [program, *VARIANTS[name], "--tries", str(args.tries), "--burst", str(args.burst),
-                 "--rest", str(args.rest), "--wait", str(args.wait)],
+                 "--rest", str(args.rest), "--pointer", str(args.pointer), "--wait", str(args.wait)],
                 env=desk.session.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
             try:
                 if refits:

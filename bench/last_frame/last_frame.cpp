@@ -21,6 +21,8 @@
 //   --refit 1         with sdl-scaled: the window starts at 1024 x 768, says "ready" on stdout,
 //                     and once the screen changes size shrinks to 640 x 480 and shows the frame
 //                     scaled down from then on, as the game refits its window to a smaller screen
+//   --pointer 1       the pointer rests over the window and leaves it for the screen's corner just
+//                     before each burst, as a test parks it before it reads the board
 //   --resends game    after each burst, the last frame again 1, 2, 3, 15, 30, 60 and 120 refreshes
 //                     (at 60 Hz) after it, as the game's frame pacing sends it (frame_pacing.cpp)
 //   --resize-probe 1  only asks for a smaller window, and says whether a sync request came first
@@ -71,6 +73,7 @@ struct Options {
   int restMs = 0;
   bool gameResends = false;
   bool refit = false;
+  bool pointer = false;
   bool resizeProbe = false;
 };
 
@@ -420,6 +423,8 @@ Options parse(int argc, char** argv) {
       o.bump = std::atoi(value);
     else if (key == "--rest")
       o.restMs = std::atoi(value);
+    else if (key == "--pointer")
+      o.pointer = std::atoi(value) != 0;
     else if (key == "--refit")
       o.refit = std::atoi(value) != 0;
     else if (key == "--resends")
@@ -476,10 +481,21 @@ int main(int argc, char** argv) {
   std::map<int, int> resendsBeforeShown;  // with the game's resends: how many were out, in how many tries
   for (int t = 0; t < s.options.tries; ++t) {
     // A rest, in which the window sends nothing but answers its events.
+    if (s.options.pointer) {
+      XWarpPointer(eye.display, None, eye.root, 0, 0, 0, 0, eye.x + windowW / 2, eye.y + windowH / 2);
+      XFlush(eye.display);
+    }
     const auto restEnds = Clock::now() + std::chrono::milliseconds(s.options.restMs);
     while (Clock::now() < restEnds) {
       pump(s);
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (s.options.pointer) {
+      unsigned screenW = 0, screenH = 0;
+      rootSize(eye, screenW, screenH);
+      XWarpPointer(eye.display, None, eye.root, 0, 0, 0, 0, static_cast<int>(screenW) - 1,
+                   static_cast<int>(screenH) - 1);
+      XFlush(eye.display);
     }
     for (int i = 0; i < s.options.burst; ++i) {
       ++n;
@@ -541,10 +557,12 @@ int main(int argc, char** argv) {
   const double median = shown.empty() ? -1 : shown[shown.size() / 2];
   const double worst = shown.empty() ? -1 : shown.back();
   std::printf(
-      "put=%s frame-sync=%s burst=%d rest=%d bump=%d resends=%s tries=%d missed=%d shown_ms_median=%.1f "
+      "put=%s frame-sync=%s burst=%d rest=%d pointer=%d bump=%d resends=%s tries=%d missed=%d "
+      "shown_ms_median=%.1f "
       "shown_ms_max=%.1f",
-      s.options.put.c_str(), s.options.frameSync.c_str(), s.options.burst, s.options.restMs, s.options.bump,
-      s.options.gameResends ? "game" : "none", s.options.tries, missed, median, worst);
+      s.options.put.c_str(), s.options.frameSync.c_str(), s.options.burst, s.options.restMs,
+      s.options.pointer, s.options.bump, s.options.gameResends ? "game" : "none", s.options.tries, missed,
+      median, worst);
   XWindowAttributes attributes{};
   XGetWindowAttributes(eye.display, s.window, &attributes);
   unsigned screenW = 0, screenH = 0;
