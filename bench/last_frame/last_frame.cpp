@@ -1,9 +1,9 @@
 // Does the last frame of a change reach a compositing window manager's screen? A 1024 x 768 window
-// shows bursts of frames (--burst, --gap ms apart), each in a colour of its own, and stops after
-// each burst's last; a second connection then reads the screen under the window (the root window,
-// which holds what the compositor painted) until the last colour is there at three points or
-// --wait ms pass. A burst whose last frame never shows is a miss; for each miss the line says
-// whether the window's own pixels held the last frame and how many frames behind the screen stayed
+// shows bursts of frames (--burst, --gap ms apart, each after --rest ms of rest), each in a colour
+// of its own, and stops after each burst's last; a second connection then reads the screen under
+// the window (the root window, which holds what the compositor painted) until the last colour is
+// there at three points or --wait ms pass. A burst whose last frame never shows is a miss; for each miss the
+// line says whether the window's own pixels held the last frame and how many frames behind the screen stayed
 // (0: part of the last frame showed). bench/last_frame.py runs it under mutter beside busy
 // processes, in each way of putting a frame up:
 //
@@ -11,19 +11,29 @@
 //   --put plain       XPutImage, then XSync
 //   --put sdl         SDL's window surface, as the game's compositor path shows a frame
 //   --put sdl-opengl  SDL's OpenGL renderer (llvmpipe under Xvfb), as the game's atlas path does
+//   --put sdl-scaled  a 1024 x 768 frame shown smoothly scaled down in a 640 x 480 window through
+//                     SDL's software renderer, as the game's compositor path shows a shrunk screen
 //   --frame-sync counter    the window names two counters in _NET_WM_SYNC_REQUEST_COUNTER and sets
 //                           the second (the extended one) odd before each frame and even after it
 //                           (what the game does, x11/frame_counter.cpp)
 //   --frame-sync extended   the same, and _NET_WM_SYNC_REQUEST offered in WM_PROTOCOLS
 //   --bump N          after each burst, N frames more that repeat the last (resends)
+//   --refit 1         with sdl-scaled: the window starts at 1024 x 768, says "ready" on stdout,
+//                     and once the screen changes size shrinks to 640 x 480 and shows the frame
+//                     scaled down from then on, as the game refits its window to a smaller screen
+//   --pointer 1       the pointer rests over the window and leaves it for the screen's corner just
+//                     before each burst, as a test parks it before it reads the board
+//   --resends game    after each burst, the last frame again 1, 2, 3, 15, 30, 60 and 120 refreshes
+//                     (at 60 Hz) after it, as the game's frame pacing sends it (frame_pacing.cpp)
 //   --resize-probe 1  only asks for a smaller window, and says whether a sync request came first
 //
 //   build/bench/tilvara_last_frame --put sdl [--frame-sync counter] [--tries 40] [--burst 4]
-//                                  [--gap 16] [--wait 1000]
+//                                  [--gap 16] [--rest 0] [--wait 1000] [--resends game]
 //
 // Prints one line: tries, misses, how long the shown last frames took to show from their put (the
 // median and the longest), and with a counter
-// how many _NET_WM_FRAME_DRAWN replies named the last frame.
+// how many _NET_WM_FRAME_DRAWN replies named the last frame. With resends, how many of them had
+// gone out when each last frame showed (resends_before_shown=count:tries).
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -40,6 +50,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,8 +70,20 @@ struct Options {
   int gapMs = 16;
   int waitMs = 1000;
   int bump = 0;
+  int restMs = 0;
+  bool gameResends = false;
+  bool refit = false;
+  bool pointer = false;
   bool resizeProbe = false;
 };
+
+// The refreshes after a change at which the game sends the frame on screen again.
+constexpr int GameResendAt[] = {1, 2, 3, 15, 30, 60, 120};
+constexpr double RefreshMs = 1000.0 / 60;
+
+// The window's client size: the frame's, or smaller where the frame is shown scaled down.
+int windowW = Width;
+int windowH = Height;
 
 // The window and the way its frames go up.
 struct Shower {
@@ -75,6 +98,8 @@ struct Shower {
   // SDL ways.
   SDL_Window* sdlWindow = nullptr;
   SDL_Renderer* renderer = nullptr;
+  SDL_Texture* frame = nullptr;       // sdl-scaled: the frame, shown scaled into the window
+  std::vector<std::uint32_t> pixels;  // sdl-scaled: the frame's pixels
   // Extended frame sync.
   XSyncCounter counters[2] = {0, 0};
   std::int64_t frameCounter = 0;  // the extended counter's value, even between frames
@@ -187,7 +212,12 @@ void openXlib(Shower& s) {
 void openSdl(Shower& s) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) std::exit(2);
   const bool opengl = s.options.put == "sdl-opengl";
-  s.sdlWindow = SDL_CreateWindow("last frame", 0, 0, Width, Height, opengl ? SDL_WINDOW_OPENGL : 0);
+  const bool scaled = s.options.put == "sdl-scaled";
+  if (scaled && !s.options.refit) {
+    windowW = 640;
+    windowH = 480;
+  }
+  s.sdlWindow = SDL_CreateWindow("last frame", 0, 0, windowW, windowH, opengl ? SDL_WINDOW_OPENGL : 0);
   if (!s.sdlWindow) std::exit(2);
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -200,6 +230,17 @@ void openSdl(Shower& s) {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
     s.renderer = SDL_CreateRenderer(s.sdlWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!s.renderer) std::exit(2);
+  } else if (scaled) {
+    // The game's shrunk screen: SDL's software renderer into the window's image, the frame a
+    // texture copied smoothly scaled down.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    s.renderer = SDL_CreateRenderer(s.sdlWindow, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    if (!s.renderer) std::exit(2);
+    s.frame = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, Width, Height);
+    if (!s.frame) std::exit(2);
+    SDL_SetTextureBlendMode(s.frame, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(s.frame, SDL_ScaleModeLinear);
+    s.pixels.assign(static_cast<std::size_t>(Width) * Height, 0);
   } else {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
@@ -237,6 +278,12 @@ void showColour(Shower& s, std::uint32_t colour) {
     SDL_Surface* surface = SDL_GetWindowSurface(s.sdlWindow);
     SDL_FillRect(surface, nullptr, colour);
     SDL_UpdateWindowSurface(s.sdlWindow);
+  } else if (put == "sdl-scaled") {
+    std::fill(s.pixels.begin(), s.pixels.end(), colour);
+    SDL_UpdateTexture(s.frame, nullptr, s.pixels.data(), Width * 4);
+    SDL_SetRenderTarget(s.renderer, nullptr);
+    SDL_RenderCopy(s.renderer, s.frame, nullptr, nullptr);
+    SDL_RenderPresent(s.renderer);
   } else {
     SDL_SetRenderDrawColor(s.renderer, colour >> 16 & 0xFF, colour >> 8 & 0xFF, colour & 0xFF, 255);
     SDL_RenderClear(s.renderer);
@@ -260,7 +307,7 @@ struct Eye {
 };
 
 bool screenShows(Eye& eye, std::uint32_t colour) {
-  const int points[3][2] = {{8, 8}, {Width / 2, Height / 2}, {Width - 8, Height - 8}};
+  const int points[3][2] = {{8, 8}, {windowW / 2, windowH / 2}, {windowW - 8, windowH - 8}};
   for (const auto& p : points) {
     XImage* got = XGetImage(eye.display, eye.root, eye.x + p[0], eye.y + p[1], 1, 1, AllPlanes, ZPixmap);
     if (!got) return false;
@@ -287,7 +334,7 @@ std::uint32_t colourOf(std::uint32_t n) { return (n * 2654435761u >> 8) & 0xFFFF
 
 // True when the window's own pixels (its pixmap, under a compositing manager) hold the colour.
 bool windowHolds(Eye& eye, Window window, std::uint32_t colour) {
-  XImage* got = XGetImage(eye.display, window, Width / 2, Height / 2, 1, 1, AllPlanes, ZPixmap);
+  XImage* got = XGetImage(eye.display, window, windowW / 2, windowH / 2, 1, 1, AllPlanes, ZPixmap);
   if (!got) return false;
   const unsigned long pixel = XGetPixel(got, 0, 0) & 0xFFFFFF;
   XDestroyImage(got);
@@ -298,13 +345,61 @@ bool windowHolds(Eye& eye, Window window, std::uint32_t colour) {
 // `back`; -1 when it is none of them.
 int framesBehind(Eye& eye, std::uint32_t n, int back) {
   XImage* got =
-      XGetImage(eye.display, eye.root, eye.x + Width / 2, eye.y + Height / 2, 1, 1, AllPlanes, ZPixmap);
+      XGetImage(eye.display, eye.root, eye.x + windowW / 2, eye.y + windowH / 2, 1, 1, AllPlanes, ZPixmap);
   if (!got) return -1;
   const unsigned long pixel = XGetPixel(got, 0, 0) & 0xFFFFFF;
   XDestroyImage(got);
   for (int k = 0; k <= back && k < static_cast<int>(n); ++k)
     if (colourOf(n - k) == pixel) return k;
   return -1;
+}
+
+// Shows the colour until the screen shows it (5 s at most), and notes where the window is.
+void findWindow(Shower& s, Eye& eye, std::uint32_t colour) {
+  Window child = 0;
+  for (int i = 0; i < 500; ++i) {
+    XTranslateCoordinates(eye.display, s.window, eye.root, 0, 0, &eye.x, &eye.y, &child);
+    if (screenShows(eye, colour)) break;
+    pump(s);
+    showColour(s, colour);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void rootSize(Eye& eye, unsigned& width, unsigned& height) {
+  Window root = 0;
+  int x = 0, y = 0;
+  unsigned border = 0, depth = 0;
+  XGetGeometry(eye.display, eye.root, &root, &x, &y, &width, &height, &border, &depth);
+}
+
+// The game's refit to a smaller screen: once the screen changes size (within a minute), the window
+// shrinks, the frame goes up at once on the old surface, and again once the window has its size.
+void refit(Shower& s, Eye& eye, std::uint32_t colour) {
+  unsigned startW = 0, startH = 0, w = 0, h = 0;
+  rootSize(eye, startW, startH);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  const auto giveUp = Clock::now() + std::chrono::seconds(60);
+  do {
+    pump(s);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    rootSize(eye, w, h);
+  } while (w == startW && h == startH && Clock::now() < giveUp);
+  windowW = 640;
+  windowH = 480;
+  SDL_SetWindowSize(s.sdlWindow, windowW, windowH);
+  showColour(s, colour);
+  const auto resized = Clock::now() + std::chrono::seconds(5);
+  XWindowAttributes attributes{};
+  do {
+    pump(s);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    XGetWindowAttributes(eye.display, s.window, &attributes);
+  } while ((attributes.width != windowW || attributes.height != windowH) && Clock::now() < resized);
+  pump(s);
+  showColour(s, colour);
+  findWindow(s, eye, colour);
 }
 
 Options parse(int argc, char** argv) {
@@ -326,6 +421,14 @@ Options parse(int argc, char** argv) {
       o.waitMs = std::atoi(value);
     else if (key == "--bump")
       o.bump = std::atoi(value);
+    else if (key == "--rest")
+      o.restMs = std::atoi(value);
+    else if (key == "--pointer")
+      o.pointer = std::atoi(value) != 0;
+    else if (key == "--refit")
+      o.refit = std::atoi(value) != 0;
+    else if (key == "--resends")
+      o.gameResends = std::string(value) == "game";
     else if (key == "--resize-probe")
       o.resizeProbe = std::atoi(value) != 0;
     else {
@@ -352,14 +455,8 @@ int main(int argc, char** argv) {
   std::uint32_t n = 1;
   // The window's first frame, and where the window ended up.
   showColour(s, colourOf(n));
-  Window child = 0;
-  for (int i = 0; i < 500; ++i) {
-    XTranslateCoordinates(eye.display, s.window, eye.root, 0, 0, &eye.x, &eye.y, &child);
-    if (screenShows(eye, colourOf(n))) break;
-    pump(s);
-    showColour(s, colourOf(n));
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  findWindow(s, eye, colourOf(n));
+  if (s.options.refit) refit(s, eye, colourOf(n));
 
   if (s.options.resizeProbe) {
     // Does the window manager ask for a sync before it resizes the window?
@@ -381,7 +478,25 @@ int main(int argc, char** argv) {
   int windowHeld = 0;  // misses where the window itself held the last frame
   std::string behind;  // for each miss, how many frames behind the screen stayed
   std::vector<double> shown;
+  std::map<int, int> resendsBeforeShown;  // with the game's resends: how many were out, in how many tries
   for (int t = 0; t < s.options.tries; ++t) {
+    // A rest, in which the window sends nothing but answers its events.
+    if (s.options.pointer) {
+      XWarpPointer(eye.display, None, eye.root, 0, 0, 0, 0, eye.x + windowW / 2, eye.y + windowH / 2);
+      XFlush(eye.display);
+    }
+    const auto restEnds = Clock::now() + std::chrono::milliseconds(s.options.restMs);
+    while (Clock::now() < restEnds) {
+      pump(s);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (s.options.pointer) {
+      unsigned screenW = 0, screenH = 0;
+      rootSize(eye, screenW, screenH);
+      XWarpPointer(eye.display, None, eye.root, 0, 0, 0, 0, static_cast<int>(screenW) - 1,
+                   static_cast<int>(screenH) - 1);
+      XFlush(eye.display);
+    }
     for (int i = 0; i < s.options.burst; ++i) {
       ++n;
       std::this_thread::sleep_for(std::chrono::milliseconds(s.options.gapMs));
@@ -402,7 +517,31 @@ int main(int argc, char** argv) {
       pump(s);
       showColour(s, colourOf(n));
     }
-    if (ms < 0) ms = waitShown(s, eye, colourOf(n), lastPut, s.options.waitMs);
+    // The game's resends, at their refreshes after the last put, all of them whether the frame
+    // showed or not; -1 resends: none.
+    int resendsOut = s.options.gameResends ? 0 : -1;
+    int resendsWhenShown = resendsOut;
+    if (s.options.gameResends) {
+      for (int at : GameResendAt) {
+        const auto due = lastPut + std::chrono::duration_cast<Clock::duration>(
+                                       std::chrono::duration<double, std::milli>(at * RefreshMs));
+        while (Clock::now() < due) {
+          if (ms < 0 && screenShows(eye, colourOf(n))) {
+            ms = std::chrono::duration<double, std::milli>(Clock::now() - lastPut).count();
+            resendsWhenShown = resendsOut;
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        pump(s);
+        showColour(s, colourOf(n));
+        ++resendsOut;
+      }
+    }
+    if (ms < 0) {
+      ms = waitShown(s, eye, colourOf(n), lastPut, s.options.waitMs);
+      resendsWhenShown = resendsOut;
+    }
+    if (ms >= 0 && s.options.gameResends) ++resendsBeforeShown[resendsWhenShown];
     const bool drawn = s.counters[1] != 0 && s.drawnUpTo >= lastFrame;
     drawnReported += drawn;
     if (ms < 0) {
@@ -418,11 +557,27 @@ int main(int argc, char** argv) {
   const double median = shown.empty() ? -1 : shown[shown.size() / 2];
   const double worst = shown.empty() ? -1 : shown.back();
   std::printf(
-      "put=%s frame-sync=%s burst=%d bump=%d tries=%d missed=%d shown_ms_median=%.1f shown_ms_max=%.1f",
-      s.options.put.c_str(), s.options.frameSync.c_str(), s.options.burst, s.options.bump, s.options.tries,
-      missed, median, worst);
+      "put=%s frame-sync=%s burst=%d rest=%d pointer=%d bump=%d resends=%s tries=%d missed=%d "
+      "shown_ms_median=%.1f "
+      "shown_ms_max=%.1f",
+      s.options.put.c_str(), s.options.frameSync.c_str(), s.options.burst, s.options.restMs,
+      s.options.pointer, s.options.bump, s.options.gameResends ? "game" : "none", s.options.tries, missed,
+      median, worst);
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(eye.display, s.window, &attributes);
+  unsigned screenW = 0, screenH = 0;
+  rootSize(eye, screenW, screenH);
+  std::printf(" window=%dx%d screen=%ux%u", attributes.width, attributes.height, screenW, screenH);
   if (!behind.empty()) std::printf(" window_held_it=%d frames_behind=%s", windowHeld, behind.c_str());
   if (s.counters[1] != 0) std::printf(" frame_drawn=%d drawn_but_missed=%d", drawnReported, drawnButMissed);
+  if (s.options.gameResends) {
+    std::printf(" resends_before_shown=");
+    const char* separator = "";
+    for (const auto& [out, count] : resendsBeforeShown) {
+      std::printf("%s%d:%d", separator, out, count);
+      separator = ",";
+    }
+  }
   std::printf("\n");
   return 0;
 }
