@@ -9,7 +9,7 @@ import time
 from harness import Player, XDisplay, make_picture, wait_until
 
 DIFFICULTY = 4
-REST = 1.5  # seconds without a frame: longer than the gaps between the frames sent again
+REST = 1.5  # seconds without a frame: many refreshes of a board that redraws itself every one
 
 
 def reports_over(x, seconds):
@@ -23,8 +23,7 @@ def reports_over(x, seconds):
 
 
 def rests(x, what):
-    """Waits for REST seconds without a frame: the last frames of a change, and the few the game
-    sends again in the two seconds after it for a compositor that may have missed them, end."""
+    """Waits for REST seconds without a frame: the last frames of a change end."""
     wait_until(lambda: reports_over(x, REST) == 0, f"{REST} s without a frame {what}", timeout=30)
 
 

@@ -1,17 +1,11 @@
-// The display's pace for the screen's frames, and the resends after a change. A renderer without
-// vsync is held here to one frame per display refresh; a frame left unsent (it repeats the one on
-// screen) keeps the same pace on average; and for two seconds after a change the frame on screen is
-// sent again a few times. The window's frame counter (x11/frame_counter.cpp) has mutter show the
-// last frame of a change, which without it mutter missed in up to half of the tries
-// (bench/last_frame.py); but on the Xorg dummy server beside two busy processes the screen under
-// mutter once still showed a board other than the window's for 30 s after a change
-// (tools/soak.sh, test_screen_changes), so the resends stay, a safety net that costs a resting
-// board nothing two seconds after a change.
+// The display's pace for the screen's frames. A renderer without vsync is held here to one frame per
+// display refresh, and a frame left unsent (it repeats the one on screen) keeps the same pace on
+// average. Each frame is sent once: the window's frame counter (x11/frame_counter.cpp) has mutter
+// show the last frame of a change, which without it mutter missed in up to a third of the bursts
+// (bench/last_frame.py, on Xvfb and on Xorg's dummy server, at full size, scaled down and refitted).
 #include "platform/sdl/frame_pacing.h"
 
-#include <algorithm>
 #include <chrono>
-#include <iterator>
 #include <thread>
 
 #include "platform/sdl/game_window.h"
@@ -28,8 +22,6 @@ struct Pacing {
   // A frame left unsent waits here for the refresh it would have been shown at, on any renderer
   // (not on SDL's headless drivers, where no frame waits).
   bool pacesUnsent = false;
-  // Frames presented since the last change, counting up to the last one sent again (ShownAgainAt).
-  int sinceChange = 0;
 };
 Pacing pacing;
 
@@ -37,10 +29,6 @@ Pacing pacing;
 // goes on at once, and the frames after it, each that much earlier, wait out the difference
 // together a few frames later. Its own wake-up would cost a resting board more than its work.
 constexpr auto UnsentSlack = std::chrono::milliseconds(2);
-
-// The frames after a change, counted from 1, at which the frame on screen is sent again: the
-// next three, then a quarter, half, one and two seconds on at 60 Hz.
-constexpr int ShownAgainAt[] = {1, 2, 3, 15, 30, 60, 120};
 
 // Waits for the frame's refresh unless it is due within `slack`; the next one is due a refresh
 // later all the same.
@@ -82,16 +70,8 @@ void frameSent() {
   if (!pacing.pacedHere) pacing.nextShow = std::chrono::steady_clock::now() + pacing.refresh;
 }
 
-void changeSent() { pacing.sinceChange = 0; }
-
-bool resendDue() {
-  if (!pacing.pacesUnsent) return false;
-  if (pacing.sinceChange < ShownAgainAt[std::size(ShownAgainAt) - 1] &&
-      std::ranges::find(ShownAgainAt, ++pacing.sinceChange) != std::end(ShownAgainAt)) {
-    return true;
-  }
-  waitForRefresh(UnsentSlack);
-  return false;
+void unsentFrame() {
+  if (pacing.pacesUnsent) waitForRefresh(UnsentSlack);
 }
 
 }  // namespace tv::sdl

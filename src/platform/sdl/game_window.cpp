@@ -134,8 +134,15 @@ bool refitToScreen() {
 bool clientMayHaveNews() {
   // SDL's headless drivers have no connection to wait on: their pump is all there is.
   if (!state.display) return true;
-  return state.clientReadable || XEventsQueued(state.display, QueuedAlready) > 0 ||
-         XNextRequest(state.display) != state.requestsAtPump || ++state.fetchesSincePump >= PumpAtLeastEvery;
+  if (state.clientReadable || XEventsQueued(state.display, QueuedAlready) > 0 ||
+      XNextRequest(state.display) != state.requestsAtPump)
+    return true;
+  if (++state.fetchesSincePump < PumpAtLeastEvery) return false;
+  // The pointer is asked again too: parked just as the board first showed, it reached neither
+  // connection as a crossing or a motion, and the tile it had been over stayed shaded until some
+  // other event of the window came.
+  notePointerNews();
+  return true;
 }
 
 void clientPumped() {

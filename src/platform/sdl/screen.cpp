@@ -3,7 +3,7 @@
 // its fills and sprite draws are recorded (frame_record.cpp) and drawn through that path
 // (atlas_path.cpp or compositor_path.cpp, each with its own back buffer) at presenting. A resting
 // board redraws the very frame on screen every refresh, and that one is neither drawn nor sent
-// again; the display's pace and the resends after a change are frame_pacing.cpp's. Each frame sent
+// again; the display's pace is frame_pacing.cpp's. Each frame sent
 // is bracketed on the window's frame counter (x11/frame_counter.cpp), so that a compositing window
 // manager shows it whole.
 #include "platform/screen.h"
@@ -88,7 +88,6 @@ void screenRefitted() {
   if (!screen.path) return;
   screen.path->showShrunk(showsShrunk());
   presentAgain();
-  changeSent();
 }
 
 }  // namespace sdl
@@ -145,17 +144,15 @@ void fillScreen(Colour colour) {
 std::int64_t presentFrame() {
   if (!screen.renderer) return 0;
   // A frame whose calls, from a fill onwards, are those of the frame on screen shows that frame
-  // again: it stays on screen, and the frame only keeps the display's pace, but for the resends
-  // after a change (frame_pacing.cpp).
+  // again: it stays on screen, and the frame only keeps the display's pace.
   if (sdl::frameRepeatsLast()) {
     sdl::endFrame(false);
-    if (sdl::resendDue()) sendFrame();
+    sdl::unsentFrame();
     return 1;
   }
   sdl::drawRecorded(*screen.path);
   sendFrame();
   sdl::endFrame(true);
-  sdl::changeSent();
   sdl::firstFrameShown();
   return 1;
 }
