@@ -137,12 +137,7 @@ bool clientMayHaveNews() {
   if (state.clientReadable || XEventsQueued(state.display, QueuedAlready) > 0 ||
       XNextRequest(state.display) != state.requestsAtPump)
     return true;
-  if (++state.fetchesSincePump < PumpAtLeastEvery) return false;
-  // The pointer is asked again too: parked just as the board first showed, it reached neither
-  // connection as a crossing or a motion, and the tile it had been over stayed shaded until some
-  // other event of the window came.
-  notePointerNews();
-  return true;
+  return ++state.fetchesSincePump >= PumpAtLeastEvery;
 }
 
 void clientPumped() {

@@ -18,8 +18,16 @@ struct PointerWatch {
   int x = 0;
   int y = 0;
   bool looked = false;  // looked for news since the last event fetch: the answer stands
+  int width = 0;        // the window's size, kept from its ConfigureNotify
+  int height = 0;
+  int looksSinceAsked = 0;
 };
 PointerWatch watch;
+
+// A pointer last seen over the window is asked for again after this many looks without news: one
+// parked just as the window showed reached neither connection as a crossing or a motion, and the
+// tile it had been over stayed shaded until some other event of the window came.
+constexpr int AskAgainAfterLooks = 30;
 
 // Reads everything the watch's connection holds, without blocking; true when there was anything.
 bool readAll() {
@@ -27,6 +35,10 @@ bool readAll() {
   while (XEventsQueued(watch.display, QueuedAfterReading) > 0) {
     XEvent event;
     XNextEvent(watch.display, &event);
+    if (event.type == ConfigureNotify && event.xconfigure.window == watch.window) {
+      watch.width = event.xconfigure.width;
+      watch.height = event.xconfigure.height;
+    }
     any = true;
   }
   return any;
@@ -57,6 +69,11 @@ Display* openWatch(Display* client, Window window) {
   // no client takes it through XInput 2, as SDL does, so the client tells of that; it is also all
   // that a warp or a test tool's absolute motion makes, neither of which makes raw motion.
   XSelectInput(display, window, PointerMotionMask | EnterWindowMask | LeaveWindowMask | StructureNotifyMask);
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, window, &attributes)) {
+    watch.width = attributes.width;
+    watch.height = attributes.height;
+  }
   XSync(display, False);
   return display;
 }
@@ -95,7 +112,10 @@ bool watchedPointer(int& x, int& y) {
   if (!watch.client) return false;
   if (!watch.looked) {
     watch.looked = true;
-    if (heardNews()) {
+    const bool over =
+        watch.known && watch.x >= 0 && watch.y >= 0 && watch.x < watch.width && watch.y < watch.height;
+    if (heardNews() || (over && ++watch.looksSinceAsked >= AskAgainAfterLooks)) {
+      watch.looksSinceAsked = 0;
       watch.news = false;
       Window root = 0, child = 0;
       int rootX = 0, rootY = 0;

@@ -21,9 +21,9 @@ void notePointerNews();
 // The pointer in the window's pixels, whether or not the window has the pointer's focus; false
 // when it is on another screen or nothing is watched. The first call after an event fetch looks for
 // news (notePointerNews, pointerWatchReadable, events queued unread on either connection) and asks
-// the server only after news; later calls until the next fetch give that same answer without a
-// look, so that a hover scan asking once per tile looks once, and a resting pointer costs no
-// system call at all.
+// the server only after news, or now and then while the last answer was over the window; later
+// calls until the next fetch give that same answer without a look, so that a hover scan asking
+// once per tile looks once, and a pointer resting outside the window costs no system call at all.
 bool watchedPointer(int& x, int& y);
 
 // Called with every event fetch: ends the answer of watchedPointer.
