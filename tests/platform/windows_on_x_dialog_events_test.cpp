@@ -2,6 +2,7 @@
 // it of, naming itself where eventControl names windows.
 #include <cstdint>
 
+#include "platform/controls.h"
 #include "platform/events.h"
 #include "platform/window.h"
 #include "windows_on_x_fixture.h"
@@ -57,6 +58,28 @@ TEST_F(DialogEventsTest, ADialogWindowReportsEveryKindOfWindowEvent) {
   EXPECT_TRUE(eventArrives(WindowRedrawn));
   disposeWindow(dialog);
   disposeWindow(other);
+}
+
+// A dialog is shown whole: not when it is made, while its controls are still being given to it and
+// even when it is asked for the focus then, but when the program next waits for events.
+TEST_F(DialogEventsTest, ADialogIsShownWithItsControlsWhenTheProgramNextWaits) {
+  const Handle dialog = makeWindow(0, 0, 160, 310, "Whole dialog", CloseBox | CentreOnScreen);
+  ASSERT_NE(dialog, 0);
+  const Window dialogX = topLevelTitled("Whole dialog");
+  ASSERT_NE(dialogX, 0u);
+  const auto mapState = [dialogX] {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(sender_, dialogX, &attributes) != 0 ? attributes.map_state : -1;
+  };
+  addButton(2, 30, 20, 100, 20, "Easy");
+  focusWindow(dialog);
+  addCheckBox(12, 30, 280, 100, 20, "AutoSnap", CheckBoxCentred);
+  XSync(sender_, False);
+  EXPECT_EQ(mapState(), IsUnmapped);
+
+  for (int i = 0; i < 40 && mapState() != IsViewable; ++i) nextEvent(50);
+  EXPECT_EQ(mapState(), IsViewable);
+  disposeWindow(dialog);
 }
 
 }  // namespace

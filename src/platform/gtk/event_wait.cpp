@@ -14,6 +14,19 @@
 namespace tv {
 namespace {
 
+// Polls fds (GTK's, or none) together with the game window's connections, which are added after
+// them; returns which of those connections were found readable.
+std::array<bool, 3> pollWithGameWindow(std::vector<GPollFD>& fds, const GameWindowFds& gameWindow,
+                                       gint timeoutMs) {
+  const std::size_t first = fds.size();
+  for (const int fd : gameWindow) fds.push_back(GPollFD{fd, G_IO_IN | G_IO_HUP | G_IO_ERR, 0});
+  std::array<bool, 3> readable{};
+  if (g_poll(fds.data(), static_cast<guint>(fds.size()), timeoutMs) <= 0) return readable;
+  for (std::size_t i = 0; i < readable.size(); ++i)
+    readable[i] = gameWindow[i] >= 0 && fds[first + i].revents != 0;
+  return readable;
+}
+
 // One manual main-loop iteration that also watches the game window's connections: GTK's sources
 // are polled together with those descriptors, so both wake the wait without a source of our own
 // (adding or removing a watched descriptor wakes the loop at once, which would make it spin).
@@ -31,11 +44,8 @@ bool waitOnce(GMainContext* context, const GameWindowFds& gameWindow, gint timeo
                                        static_cast<gint>(fds.size()))) > static_cast<gint>(fds.size()))
     fds.resize(static_cast<std::size_t>(count));
   fds.resize(static_cast<std::size_t>(count));
-  for (const int fd : gameWindow) fds.push_back(GPollFD{fd, G_IO_IN | G_IO_HUP | G_IO_ERR, 0});
   const gint wait = gtkTimeout < 0 ? timeoutMs : std::min(gtkTimeout, timeoutMs);
-  g_poll(fds.data(), static_cast<guint>(fds.size()), wait);
-  for (std::size_t i = 0; i < readable.size(); ++i)
-    readable[i] = gameWindow[i] >= 0 && fds[static_cast<std::size_t>(count) + i].revents != 0;
+  readable = pollWithGameWindow(fds, gameWindow, wait);
   const bool ready = g_main_context_check(context, maxPriority, fds.data(), count);
   if (ready) g_main_context_dispatch(context);
   g_main_context_release(context);
@@ -45,13 +55,9 @@ bool waitOnce(GMainContext* context, const GameWindowFds& gameWindow, gint timeo
 // A look at the game window's connections without waiting, for a fetch that does not wait.
 bool gameWindowReadableNow() {
   const GameWindowFds gameWindow = sdlConnectionFds();
-  std::array<GPollFD, 3> fds{};
-  std::array<bool, 3> readable{};
-  for (std::size_t i = 0; i < fds.size(); ++i)
-    fds[i] = GPollFD{gameWindow[i], G_IO_IN | G_IO_HUP | G_IO_ERR, 0};
-  if (gameWindow[0] < 0 || g_poll(fds.data(), static_cast<guint>(fds.size()), 0) <= 0) return false;
-  for (std::size_t i = 0; i < fds.size(); ++i) readable[i] = gameWindow[i] >= 0 && fds[i].revents != 0;
-  return sdlConnectionsReadable(readable);
+  if (gameWindow[0] < 0) return false;
+  std::vector<GPollFD> fds;
+  return sdlConnectionsReadable(pollWithGameWindow(fds, gameWindow, 0));
 }
 
 // Jobs for a quiet moment, and the source that runs them at GLib's lowest priority, one at a time,
@@ -103,6 +109,7 @@ void startIdleJobsOnceDrawn(GtkWidget* window) {
 // At most one system message per call: the game window's first, else one GTK dispatch, else a wait
 // for whichever comes first, up to the time-out.
 bool takeOneSystemMessage(std::int64_t timeoutMs) {
+  showWaitingWindows();
   if (sdlTakeOneMessage()) return true;
   if (!gtkStarted()) return false;
   GMainContext* context = g_main_context_default();

@@ -57,6 +57,9 @@ void installControlStyle();
 // than the focused window's last input; GTK alone knows nothing of the clicks in the game window.
 guint32 prepareToShow(GtkWidget* window);
 
+// Shows the dialogs made since the last call, each with the controls given it since.
+void showWaitingWindows();
+
 // The whole-number factor GTK draws its windows at (GDK_SCALE, or the desktop's XSETTINGS); the game
 // window follows it so that the board keeps its size beside the dialogs.
 std::int64_t desktopScale();

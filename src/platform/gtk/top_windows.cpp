@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/core/event_queue.h"
 #include "platform/events.h"
@@ -56,8 +58,13 @@ struct DialogWindows {
   Handle nextHandle = 0x10000;
   Handle current = 0;
   std::map<std::int64_t, FrameExtents> extentsByStyle;  // the window manager's last answer per style
+  std::vector<Handle> toShow;  // made, and shown once the program next waits for events
 };
 DialogWindows state;
+
+bool waitsToShow(Handle window) {
+  return std::find(state.toShow.begin(), state.toShow.end(), window) != state.toShow.end();
+}
 
 gpointer handleData(Handle handle) { return reinterpret_cast<gpointer>(static_cast<std::intptr_t>(handle)); }
 Handle handleOf(gpointer data) { return static_cast<Handle>(reinterpret_cast<std::intptr_t>(data)); }
@@ -335,11 +342,25 @@ Handle makeWindow(std::int64_t x, std::int64_t y, std::int64_t width, std::int64
                                        .widthScale = textScale,
                                        .centring = Centring{style, active, frame}};
   state.current = handle;
-  const guint32 time = prepareToShow(window);
-  gtk_widget_show(window);
-  gtk_window_present_with_time(GTK_WINDOW(window), time);
-  flushRequests();
+  // The caller fills the window with its controls next; it is shown whole, when the program next
+  // waits for events. Mapped empty and filled afterwards, its later frames sometimes never reached
+  // the screen under mutter, though the window itself held them.
+  state.toShow.push_back(handle);
   return handle;
+}
+
+void showWaitingWindows() {
+  if (state.toShow.empty()) return;
+  const std::vector<Handle> waiting = std::exchange(state.toShow, {});
+  for (const Handle handle : waiting) {
+    auto it = state.dialogs.find(handle);
+    if (it == state.dialogs.end()) continue;
+    GtkWidget* window = it->second.window;
+    const guint32 time = prepareToShow(window);
+    gtk_widget_show(window);
+    gtk_window_present_with_time(GTK_WINDOW(window), time);
+  }
+  flushRequests();
 }
 
 void disposeWindow(Handle window) {
@@ -368,7 +389,8 @@ void setAccessibleName(Handle window, const std::string& name) {
 void focusWindow(Handle window) {
   if (sdlOwnsWindow(window)) {
     sdlFocusWindow(window);
-  } else if (auto it = state.dialogs.find(window); it != state.dialogs.end()) {
+  } else if (auto it = state.dialogs.find(window); it != state.dialogs.end() && !waitsToShow(window)) {
+    // A window still waiting to be shown is presented as it is shown.
     GtkWidget* widget = it->second.window;
     gtk_window_present_with_time(GTK_WINDOW(widget), latestUserTime(gtk_widget_get_window(widget)));
   }
