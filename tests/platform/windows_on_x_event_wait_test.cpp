@@ -89,6 +89,9 @@ TEST_F(EventWaitTest, EachCallTakesAtMostOneSystemMessage) {
     expectOneMessagePerCall();
     sender.join();
   }
+  disposeWindow(first);
+  disposeWindow(second);
+  drainSystemMessages();
 }
 
 // Whatever is open: a dialog; the game window made ahead and hidden while the player browses, or
