@@ -25,6 +25,8 @@ testing=(
   # runs X programs through XWayland.
   dbus-daemon xfwm4 metacity mutter marco mate-settings-daemon-common kwin-x11 kwin-style-breeze
   weston xwayland
+  # Every thread's backtrace in the message of a test that timed out waiting on the game.
+  gdb
 )
 case "${1:-play}" in
   play) packages=("${play[@]}") ;;
