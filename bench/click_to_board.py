@@ -14,7 +14,11 @@ card, as on a remote desktop or a virtual machine). Beside them: the picture's b
 dialog's first frame beside zenity's (`zenity --file-selection`) in the same X session.
 
     /usr/bin/python3 -m bench.click_to_board [--runs 3] [--difficulty 6] [--think 0,0.1,0.3,0.5,1]
-        [--sound device,none] [--no-launch] [PICTURE ...]
+        [--sound device,none] [--no-launch] [--scale 1,2] [PICTURE ...]
+
+--scale runs every case at each desktop scale given (GDK_SCALE, on a 2560 × 1600 screen for scale 2
+and above, where the doubled window fits), so that a figure at scale 2 stands beside scale 1's from
+the same run.
 
 Beside each wait: the game's peak resident memory (VmHWM) when the board is shown.
 
@@ -158,16 +162,17 @@ def click(name, x, y):
         d.close()
 
 
-def measure_game(picture, difficulty, think, sound):
-    with Desktop("click-board") as desk:
+def measure_game(picture, difficulty, think, sound, scale=1):
+    screen = (2560, 1600) if scale > 1 else (1280, 1024)
+    with Desktop("click-board", screen=screen) as desk:
         watch = FirstFrames(desk.session.display)
         try:
-            desk.game.start(extra_env=SOUND[sound])
+            desk.game.start(extra_env={**SOUND[sound], "GDK_SCALE": str(scale)})
             desk.game.choose_file(picture)
             shown = watch.wait(DIFFICULTY_TITLE)
             dialog = desk.windows.wait(DIFFICULTY_TITLE)
             x, y, _, _ = desk.windows.geometry(dialog.wid)
-            bx, by = rect_centre(difficulty_button_rect(difficulty))
+            bx, by = (scale * v for v in rect_centre(difficulty_button_rect(difficulty)))
             time.sleep(max(0.0, shown + think - time.monotonic()))
             clicked = click(desk.session.display, x + bx, y + by)
             board = watch.wait(GAME_TITLE)
@@ -263,6 +268,7 @@ def main():
                         help="seconds on the difficulty dialog after its first frame, comma-separated")
     parser.add_argument("--sound", default="device,none", help="device, none or both")
     parser.add_argument("--no-launch", action="store_true", help="skip launch to the file dialog")
+    parser.add_argument("--scale", default="1", help="desktop scales, comma-separated (1, 2, 3)")
     parser.add_argument("pictures", nargs="*")
     args = parser.parse_args()
     if not args.no_launch:
@@ -271,18 +277,20 @@ def main():
               f" ms, zenity {', '.join(f'{t * 1000:.0f}' for t in zenity)} ms; median "
               f"{statistics.median(game) * 1000:.0f} / {statistics.median(zenity) * 1000:.0f} ms = "
               f"{statistics.median(game) / statistics.median(zenity):.2f} × zenity", flush=True)
-    print(f"{'picture':36} {'sound':6} {'think s':>7} {'click to board (ms)':>22} {'median':>7} "
+    print(f"{'picture':36} {'scale':5} {'sound':6} {'think s':>7} {'click to board (ms)':>22} {'median':>7} "
           f"{'decode':>7} {'− decode':>8} {'peak MB':>8}", flush=True)
     for picture in pictures(args):
         decode = bare_decode_ms(picture)
         for sound in args.sound.split(","):
             for think in args.think:
-                runs = [measure_game(picture, args.difficulty, think, sound) for _ in range(args.runs)]
-                waits = [wait * 1000 for wait, _ in runs]
-                mid = statistics.median(waits)
-                print(f"{os.path.basename(picture)[:36]:36} {sound:6} {think:7.1f} "
-                      f"{', '.join(f'{w:.0f}' for w in waits):>22} {mid:7.0f} {decode:7.0f} "
-                      f"{mid - decode:8.0f} {max(peak for _, peak in runs):8.1f}", flush=True)
+                for scale in (int(s) for s in args.scale.split(",")):
+                    runs = [measure_game(picture, args.difficulty, think, sound, scale)
+                            for _ in range(args.runs)]
+                    waits = [wait * 1000 for wait, _ in runs]
+                    mid = statistics.median(waits)
+                    print(f"{os.path.basename(picture)[:36]:36} {scale:5} {sound:6} {think:7.1f} "
+                          f"{', '.join(f'{w:.0f}' for w in waits):>22} {mid:7.0f} {decode:7.0f} "
+                          f"{mid - decode:8.0f} {max(peak for _, peak in runs):8.1f}", flush=True)
 
 
 if __name__ == "__main__":

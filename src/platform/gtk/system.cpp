@@ -66,6 +66,8 @@ bool startPlatform() {
   g_object_set(gtk_settings_get_default(), "gtk-recent-files-enabled", FALSE, nullptr);
   installControlStyle();
   state.gtkStarted = true;
+  // A picture chosen before the game window is made is decoded ahead for the desktop's scale.
+  sdlExpectScale(desktopScale());
   return true;
 }
 

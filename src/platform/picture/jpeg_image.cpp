@@ -20,12 +20,15 @@ constexpr Handle FirstImageHandle = Handle{1} << 40;
 // than allocated.
 constexpr std::int64_t MaxRescaledPixels = 120'000'000;
 
-// An image at width x height. Decoded with the size of its next rescale known, it holds only the
-// shrink made while decoding (waiting for that rescale) and its file, from which the full pixels
-// are decoded again if anything else is asked of it.
+// An image at width x height, holding density pixels on each side for each of those: a picture
+// rescaled for a screen at a desktop scale keeps the detail of the scale's device pixels. Decoded
+// with the size of its next rescale known, it holds only the shrink made while decoding (waiting
+// for that rescale) and its file, from which the full pixels are decoded again if anything else is
+// asked of it.
 struct Image {
   std::int64_t width = 0;
   std::int64_t height = 0;
+  std::int64_t density = 1;
   LargeBytes pixels;  // null while the shrink stands in for them
   RgbPicture shrink;
   WholeFile file;
@@ -35,6 +38,7 @@ struct ImageFacility {
   std::unordered_map<Handle, Image> images;
   Handle nextHandle = FirstImageHandle;
   std::string lastError;
+  std::int64_t density = 1;  // what pictures are decoded and rescaled for
 };
 
 ImageFacility facility;
@@ -55,23 +59,63 @@ const std::uint8_t* fullPixels(Image& image) {
       picture.width != image.width || picture.height != image.height)
     return nullptr;
   image.pixels = std::move(picture.pixels);
+  image.density = 1;
   image.shrink = {};
   image.file = {};
   return image.pixels.get();
 }
 
+// Rescales the image to width x height at the density, in place; false (image kept) when that size
+// cannot be made.
+bool rescaleAt(Image& image, std::int64_t width, std::int64_t height, std::int64_t density) {
+  if (width <= 0 || height <= 0 || density < 1 || density > MaxImageDensity) return false;
+  if (width == image.width && height == image.height && density == image.density) return true;
+  if (width > MaxRescaledPixels / height || width * height > MaxRescaledPixels / (density * density))
+    return false;
+  const std::int64_t newWidth = width * density;
+  const std::int64_t newHeight = height * density;
+  if (image.shrink.pixels && newWidth == image.shrink.width && newHeight == image.shrink.height) {
+    image.width = width;
+    image.height = height;
+    image.density = density;
+    image.pixels = std::move(image.shrink.pixels);
+    image.shrink = {};
+    image.file = {};
+    return true;
+  }
+  const std::uint8_t* from = fullPixels(image);
+  if (from == nullptr) return false;
+  const std::int64_t oldWidth = image.width * image.density;
+  const std::int64_t oldHeight = image.height * image.density;
+  // The pixels the image holds already (a photo exactly that size) are only named anew.
+  if (newWidth != oldWidth || newHeight != oldHeight) {
+    LargeBytes pixels = largeBytes(static_cast<std::size_t>(newWidth * newHeight * 3));
+    if (!pixels || !rescaleRgb(from, oldWidth, oldHeight, pixels.get(), newWidth, newHeight)) return false;
+    image.pixels = std::move(pixels);
+  }
+  image.width = width;
+  image.height = height;
+  image.density = density;
+  return true;
+}
+
 }  // namespace
+
+void setImageDensity(std::int64_t density) {
+  facility.density = density >= 1 && density <= MaxImageDensity ? density : 1;
+}
 
 Handle decodeImage(const std::string& path, NextSize nextSize) {
   DecodedFile decoded;
-  if (!takeDecodedAhead(path, nextSize, decoded)) decoded = decodeFile(path, nextSize);
+  if (!takeDecodedAhead(path, nextSize, facility.density, decoded))
+    decoded = decodeFile(path, nextSize, facility.density);
   if (!decoded.decoded) {
     facility.lastError = decoded.error;
     return 0;
   }
   RgbPicture& picture = decoded.picture;
   try {
-    Image image{picture.fullWidth, picture.fullHeight, nullptr, {}, {}};
+    Image image{picture.fullWidth, picture.fullHeight, 1, nullptr, {}, {}};
     if (picture.width == picture.fullWidth && picture.height == picture.fullHeight) {
       image.pixels = std::move(picture.pixels);
     } else {
@@ -87,7 +131,9 @@ Handle decodeImage(const std::string& path, NextSize nextSize) {
   return facility.nextHandle++;
 }
 
-void prepareImage(const std::string& path, NextSize nextSize) { decodeAhead(path, nextSize); }
+void prepareImage(const std::string& path, NextSize nextSize) {
+  decodeAhead(path, nextSize, facility.density);
+}
 
 bool imageProgress(std::int64_t& done, std::int64_t& total) { return decodeAheadProgress(done, total); }
 
@@ -105,35 +151,22 @@ std::int64_t heightOfImage(Handle image) {
 
 bool rescaleImage(Handle image, std::int64_t width, std::int64_t height) {
   Image* found = findImage(image);
-  if (found == nullptr || width <= 0 || height <= 0) return false;
-  if (width == found->width && height == found->height) return true;
-  if (width > MaxRescaledPixels / height) return false;
-  if (found->shrink.pixels && width == found->shrink.width && height == found->shrink.height) {
-    found->width = width;
-    found->height = height;
-    found->pixels = std::move(found->shrink.pixels);
-    found->shrink = {};
-    found->file = {};
-    return true;
-  }
-  const std::uint8_t* from = fullPixels(*found);
-  if (from == nullptr) return false;
-  LargeBytes pixels = largeBytes(static_cast<std::size_t>(width * height * 3));
-  if (!pixels) return false;
-  const bool done = rescaleRgb(from, found->width, found->height, pixels.get(), width, height);
-  if (!done) return false;
-  found->width = width;
-  found->height = height;
-  found->pixels = std::move(pixels);
-  return true;
+  return found != nullptr && rescaleAt(*found, width, height, facility.density);
 }
 
 const std::uint8_t* imagePixels(Handle image, std::int64_t& width, std::int64_t& height) {
   Image* found = findImage(image);
   if (found == nullptr) return nullptr;
-  width = found->width;
-  height = found->height;
+  width = found->width * found->density;
+  height = found->height * found->density;
   return fullPixels(*found);
+}
+
+const std::uint8_t* imagePixelsAt(Handle image, std::int64_t density, std::int64_t& width,
+                                  std::int64_t& height) {
+  Image* found = findImage(image);
+  if (found == nullptr || !rescaleAt(*found, found->width, found->height, density)) return nullptr;
+  return imagePixels(image, width, height);
 }
 
 void stopImages() {

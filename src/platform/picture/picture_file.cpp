@@ -50,6 +50,7 @@ std::string fileReason(const WholeFile& file) {
 struct Ahead {
   std::string path;
   NextSize nextSize = nullptr;
+  std::int64_t density = 1;
   std::atomic<bool> stop{false};
   std::thread worker;
   ReadProgress progress;
@@ -63,8 +64,9 @@ std::atomic<std::int64_t> stallMs{StorageStallMs};
 
 }  // namespace
 
-DecodedFile decodeFile(const std::string& path, NextSize nextSize, const std::atomic<bool>* stop,
-                       ReadProgress* progress, std::atomic<std::int64_t>* decodedPermille) {
+DecodedFile decodeFile(const std::string& path, NextSize nextSize, std::int64_t density,
+                       const std::atomic<bool>* stop, ReadProgress* progress,
+                       std::atomic<std::int64_t>* decodedPermille) {
   DecodedFile decoded;
   // The file is held whole while it decodes, so what is free bounds it as it bounds the decode,
   // which is then held to what is left. Storage that stops answering is given up on, by name.
@@ -78,7 +80,14 @@ DecodedFile decodeFile(const std::string& path, NextSize nextSize, const std::at
     return decoded;
   }
   ShrinkChoice shrink;
-  if (nextSize != nullptr) shrink = nextSize;
+  if (nextSize != nullptr) {
+    shrink = [nextSize, density](std::int64_t width, std::int64_t height, std::int64_t& newWidth,
+                                 std::int64_t& newHeight) {
+      nextSize(width, height, newWidth, newHeight);
+      newWidth *= density;
+      newHeight *= density;
+    };
+  }
   decoded.decoded = decodeJpeg(decoded.file.bytes.get(), decoded.file.size, decoded.picture, decoded.error,
                                memoryAvailable(), shrink, stop, decodedPermille);
   if (decodedPermille != nullptr) decodedPermille->store(1000, std::memory_order_relaxed);
@@ -93,15 +102,17 @@ DecodedFile decodeFile(const std::string& path, NextSize nextSize, const std::at
   return decoded;
 }
 
-void decodeAhead(const std::string& path, NextSize nextSize) {
+void decodeAhead(const std::string& path, NextSize nextSize, std::int64_t density) {
   dropDecodeAhead();
   auto next = std::make_unique<Ahead>();
   next->path = path;
   next->nextSize = nextSize;
+  next->density = density;
   try {
     Ahead* job = next.get();
     next->worker = std::thread([job] {
-      job->made = decodeFile(job->path, job->nextSize, &job->stop, &job->progress, &job->decodedPermille);
+      job->made = decodeFile(job->path, job->nextSize, job->density, &job->stop, &job->progress,
+                             &job->decodedPermille);
       job->finished.store(true, std::memory_order_release);
     });
   } catch (const std::system_error&) {
@@ -123,9 +134,10 @@ bool decodeAheadProgress(std::int64_t& done, std::int64_t& total) {
   return ahead->finished.load(std::memory_order_acquire);
 }
 
-bool takeDecodedAhead(const std::string& path, NextSize nextSize, DecodedFile& decoded) {
+bool takeDecodedAhead(const std::string& path, NextSize nextSize, std::int64_t density,
+                      DecodedFile& decoded) {
   if (!ahead) return false;
-  if (ahead->path != path || ahead->nextSize != nextSize) {
+  if (ahead->path != path || ahead->nextSize != nextSize || ahead->density != density) {
     dropDecodeAhead();
     return false;
   }

@@ -24,24 +24,26 @@ constexpr std::int64_t StorageStallMs = 10'000;
 
 // Reads and decodes the file at path as decodeImage does, the read followed in progress and the
 // decode in decodedPermille (when given; 1000 once it has ended); once stop (when given) is set, it
-// ends soon after, undecoded.
-DecodedFile decodeFile(const std::string& path, NextSize nextSize, const std::atomic<bool>* stop = nullptr,
-                       ReadProgress* progress = nullptr,
+// ends soon after, undecoded. The shrink made while decoding is density times the size nextSize
+// gives on each side: the picture for a screen of that many device pixels to each of its own.
+DecodedFile decodeFile(const std::string& path, NextSize nextSize, std::int64_t density = 1,
+                       const std::atomic<bool>* stop = nullptr, ReadProgress* progress = nullptr,
                        std::atomic<std::int64_t>* decodedPermille = nullptr);
 
-// Starts decodeFile(path, nextSize) on a thread of its own, in place of any decode ahead before.
-void decodeAhead(const std::string& path, NextSize nextSize);
+// Starts decodeFile(path, nextSize, density) on a thread of its own, in place of any decode ahead
+// before.
+void decodeAhead(const std::string& path, NextSize nextSize, std::int64_t density = 1);
 
 // How far the decode ahead has come: done of total, where total is twice the file's size (0 until
 // it is known), the first half its bytes read and the second its decode; true once it has ended,
 // or when there is none, so that takeDecodedAhead will not wait.
 bool decodeAheadProgress(std::int64_t& done, std::int64_t& total);
 
-// Waits for the decode ahead of path with nextSize and hands over what it made, when it decoded
+// Waits for the decode ahead of path with nextSize and density and hands over what it made, when it decoded
 // the picture and path still names the same unchanged file, or when its storage stopped answering
 // (then with that failure); false otherwise (any decode ahead is
 // dropped all the same), and the caller decodes the file as it is now.
-bool takeDecodedAhead(const std::string& path, NextSize nextSize, DecodedFile& decoded);
+bool takeDecodedAhead(const std::string& path, NextSize nextSize, std::int64_t density, DecodedFile& decoded);
 
 // Stops any decode ahead and drops what it made.
 void dropDecodeAhead();

@@ -16,6 +16,11 @@ SDL_Renderer* screenRenderer();
 std::int64_t screenWidth();
 std::int64_t screenHeight();
 
+// The device pixels on each side for each of the screen's own (the desktop's scale): its back
+// buffer, its sprites and every draw are that many times their size and place in the game's
+// pixels. 1 while no screen is attached.
+std::int64_t screenScale();
+
 // The way the screen's frames take, chosen when it was attached; nullptr while none is.
 const RenderPath* screenPath();
 
@@ -28,8 +33,8 @@ std::int64_t longestSpriteSide();
 // Draws the frame's calls recorded so far: before a sprite they show changes.
 void drawPending();
 
-// The back buffer as 0xAARRGGBB rows of screenWidth() pixels, the recorded calls drawn; nullptr
-// without a screen. Writers call backBufferWritten.
+// The back buffer as 0xAARRGGBB rows of screenWidth() x screenScale() device pixels, the recorded
+// calls drawn; nullptr without a screen. Writers call backBufferWritten.
 std::uint32_t* backBufferPixels();
 
 // The pixels of backBufferPixels() were written: the back buffer takes them, and the next frame

@@ -1,5 +1,7 @@
 // Drawing passes on the CPU: boxes and pictures into the back buffer's copy or a sprite's pixels,
-// handed back to the renderer when the pass ends.
+// handed back to the renderer when the pass ends. Places and sizes are the screen's pixels; both
+// targets hold the screen's scale times those in device pixels, so a box falls on exactly that
+// many times its place, its outline that many device pixels thick.
 #include "platform/drawing.h"
 
 #include <algorithm>
@@ -22,12 +24,14 @@ struct DrawingState {
 };
 DrawingState drawing;
 
-// The pass's pixels: 0x00RRGGBB for sprites, 0xFFRRGGBB for the back buffer.
+// The pass's pixels: 0x00RRGGBB for sprites, 0xFFRRGGBB for the back buffer; width and height in
+// device pixels, scale of them to each screen pixel.
 struct Canvas {
   std::uint32_t* pixels = nullptr;
   std::int64_t width = 0;
   std::int64_t height = 0;
   std::uint32_t alpha = 0;
+  std::int64_t scale = 1;
 };
 
 // Looked up on every call, so a pass never writes through a stale pointer; draws recorded before
@@ -35,14 +39,16 @@ struct Canvas {
 bool currentCanvas(Canvas& canvas) {
   if (!drawing.open) return false;
   sdl::drawPending();
+  const std::int64_t scale = sdl::screenScale();
   if (drawing.target == BackBuffer) {
     sdl::backBufferTouched();
-    canvas = {sdl::backBufferPixels(), sdl::screenWidth(), sdl::screenHeight(), sdl::Opaque};
+    canvas = {sdl::backBufferPixels(), sdl::screenWidth() * scale, sdl::screenHeight() * scale, sdl::Opaque,
+              scale};
     return canvas.pixels != nullptr;
   }
   sdl::SpritePixels sprite;
   if (!sdl::spritePixels(drawing.target, sprite)) return false;
-  canvas = {sprite.pixels, sprite.width, sprite.height, 0};
+  canvas = {sprite.pixels, sprite.width, sprite.height, 0, scale};
   return true;
 }
 
@@ -121,14 +127,16 @@ void drawBox(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t he
   }
   if (width == 0 || height == 0) return;
   const std::uint32_t pixel = canvas.alpha | sdl::pixelOf(colour);
+  const std::int64_t s = canvas.scale;
+  x *= s, y *= s, width *= s, height *= s;
   if (!drawing.outlined) {
     fillRect(canvas, x, y, width, height, pixel);
     return;
   }
-  fillRect(canvas, x, y, width, 1, pixel);
-  fillRect(canvas, x, y + height - 1, width, 1, pixel);
-  fillRect(canvas, x, y, 1, height, pixel);
-  fillRect(canvas, x + width - 1, y, 1, height, pixel);
+  fillRect(canvas, x, y, width, s, pixel);
+  fillRect(canvas, x, y + height - s, width, s, pixel);
+  fillRect(canvas, x, y, s, height, pixel);
+  fillRect(canvas, x + width - s, y, s, height, pixel);
 }
 
 namespace {
@@ -149,10 +157,11 @@ void pasteImage(Handle image, std::int64_t x, std::int64_t y) {
   if (!currentCanvas(canvas)) return;
   std::int64_t width = 0;
   std::int64_t height = 0;
-  const std::uint8_t* rgb = imagePixels(image, width, height);
+  // The picture at the canvas's scale: a photo rescaled for it already holds those pixels.
+  const std::uint8_t* rgb = imagePixelsAt(image, canvas.scale, width, height);
   if (!rgb) return;
-  x = limited(x);
-  y = limited(y);
+  x = limited(x) * canvas.scale;
+  y = limited(y) * canvas.scale;
   ClippedRect span;
   if (!clipToCanvas(canvas, x, y, width, height, span)) return;
   const auto [left, top, right, bottom] = span;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/core/event_queue.h"
+#include "platform/picture/image_pixels.h"
 #include "platform/screen.h"
 #include "platform/sdl/attached_screen.h"
 #include "platform/sdl/pixels.h"
@@ -75,6 +76,14 @@ bool livePointer(int& x, int& y) {
 std::string& videoDriver() {
   static std::string driver = "x11";
   return driver;
+}
+
+// The desktop's scale as the game window can take it: 1 to MaxImageDensity, and small enough that
+// the window's device pixels stay within SDL's sides; else 1.
+std::int64_t usableScale(std::int64_t scale, std::int64_t width, std::int64_t height) {
+  const bool usable = scale >= 1 && scale <= MaxImageDensity && width * scale <= sdl::MaxSide &&
+                      height * scale <= sdl::MaxSide;
+  return usable ? scale : 1;
 }
 
 }  // namespace
@@ -186,6 +195,8 @@ void stopGraphics() {
   state = GameWindowState{};
 }
 
+void sdlExpectScale(std::int64_t scale) { setImageDensity(usableScale(scale, 1, 1)); }
+
 bool sdlWantsWindow() { return state.videoStarted && !state.window; }
 
 bool sdlMakeWindow(Handle handle, std::int64_t width, std::int64_t height, const std::string& title,
@@ -194,7 +205,9 @@ bool sdlMakeWindow(Handle handle, std::int64_t width, std::int64_t height, const
       height > sdl::MaxSide) {
     return false;
   }
-  if (scale < 1 || width * scale > sdl::MaxSide || height * scale > sdl::MaxSide) scale = 1;
+  scale = usableScale(scale, width, height);
+  // The picture is decoded for the device pixels the window shows, from now on.
+  setImageDensity(scale);
   const bool centred = (style & CentreOnScreen) != 0;
   const SDL_Rect first = sdl::planPlacement(static_cast<int>(width), static_cast<int>(height),
                                             static_cast<int>(scale), room, centred, !sdl::headlessVideo());

@@ -11,6 +11,10 @@ struct SDL_Window;
 
 namespace tv {
 
+// The desktop's scale, known before the game window is made: pictures decoded from now on are made
+// for a window at that scale, as sdlMakeWindow will make it.
+void sdlExpectScale(std::int64_t scale);
+
 // True while graphics are started and no game window exists yet: the next window made is SDL's.
 bool sdlWantsWindow();
 
@@ -20,8 +24,10 @@ struct WindowRoom {
 };
 
 // Makes the SDL game window under the given handle with the exact client size, title and style.
-// At a desktop scale above 1 the client area is that many times larger in device pixels and shows
-// the same screen in whole-pixel blocks; sizes, frames and the pointer stay in logical pixels.
+// At a desktop scale above 1 (up to 4) the client area is that many times larger in device pixels,
+// and so are the screen's back buffer, its sprites and the pictures decoded from then on, each
+// drawn at that many times its place: the screen shows at the device pixels' own detail while
+// sizes, places, frames and the pointer stay in logical pixels.
 // Where the window and its frame would not fit the room (by default the screen less its panels),
 // the client area takes the largest size that does in the same proportions, centred in the room,
 // and shows the screen scaled down smoothly; the pointer maps back to the screen's pixels.

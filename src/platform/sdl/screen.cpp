@@ -32,6 +32,7 @@ struct ScreenState {
   SDL_Renderer* renderer = nullptr;
   const sdl::RenderPath* path = nullptr;  // the one way this screen's frames take
   SDL_Rect place{0, 0, 0, 0};             // where the back buffer shows in the window's client area
+  int scale = 1;                          // device pixels of the back buffer per screen pixel
   std::int64_t longestSprite = 0;
   std::int64_t framesSent = 0;
 };
@@ -59,6 +60,7 @@ namespace sdl {
 SDL_Renderer* screenRenderer() { return screen.renderer; }
 std::int64_t screenWidth() { return screen.place.w; }
 std::int64_t screenHeight() { return screen.place.h; }
+std::int64_t screenScale() { return screen.scale; }
 const RenderPath* screenPath() { return screen.path; }
 const char* screenPathName() { return screen.path ? screen.path->name : ""; }
 std::int64_t longestSpriteSide() { return screen.longestSprite; }
@@ -105,12 +107,16 @@ bool attachScreen(Handle window, std::int64_t x, std::int64_t y, std::int64_t wi
       y > sdl::MaxSide) {
     return false;
   }
+  // The back buffer holds the window's device pixels, so that at a desktop scale the picture shows
+  // its own detail; a window shown smaller than that shrinks it as a whole.
+  const int scale = sdl::plannedScale();
+  if (width * scale > sdl::MaxSide || height * scale > sdl::MaxSide) return false;
   SDL_Window* gameWindow = sdl::gameWindow();
   const sdl::ScreenRenderer made = sdl::makeScreenRenderer(gameWindow);
   if (!made.renderer) return false;
   sdl::startPacing(made.renderer, gameWindow);
-  if (!made.path->attach(made.renderer, gameWindow, static_cast<int>(width), static_cast<int>(height),
-                         sdl::showsShrunk())) {
+  if (!made.path->attach(made.renderer, gameWindow, static_cast<int>(width) * scale,
+                         static_cast<int>(height) * scale, sdl::showsShrunk())) {
     SDL_DestroyRenderer(made.renderer);
     return false;
   }
@@ -118,6 +124,7 @@ bool attachScreen(Handle window, std::int64_t x, std::int64_t y, std::int64_t wi
   screen.path = made.path;
   screen.place = {static_cast<int>(x), static_cast<int>(y), static_cast<int>(width),
                   static_cast<int>(height)};
+  screen.scale = scale;
   screen.longestSprite = sdl::maxTextureSide(made.renderer);
   screen.path->fill(sdl::Opaque | sdl::pixelOf(Black));
   // A software rasteriser compiles its copy to the window now, and the memory of a composed frame's
@@ -161,8 +168,8 @@ std::int64_t framesSent() { return screen.framesSent; }
 
 bool readBackBuffer(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
                     std::vector<Colour>& colours) {
-  if (!screen.renderer || x < 0 || y < 0 || width <= 0 || height <= 0 || width > screen.place.w - x ||
-      height > screen.place.h - y) {
+  if (!screen.renderer || x < 0 || y < 0 || width <= 0 || height <= 0 ||
+      width > screen.place.w * screen.scale - x || height > screen.place.h * screen.scale - y) {
     return false;
   }
   sdl::drawRecorded(*screen.path);

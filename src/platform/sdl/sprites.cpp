@@ -30,14 +30,18 @@ void writeSprite(Sprite& sprite, bool opaqueToo) {
   if (const sdl::RenderPath* path = sdl::screenPath()) path->spriteWritten(sprite, opaqueToo);
 }
 
-// A sprite with key colour black, given room by the render path, black unless the caller is about
+// A sprite of width x height screen pixels, which holds the screen's scale times that in device
+// pixels, with key colour black, given room by the render path, black unless the caller is about
 // to write every pixel; false when it cannot be made.
 bool makeSprite(Sprite& sprite, std::int64_t width, std::int64_t height, bool black = true) {
   const sdl::RenderPath* path = sdl::screenPath();
-  if (!path || width <= 0 || height <= 0 || width > sdl::longestSpriteSide() ||
-      height > sdl::longestSpriteSide()) {
+  const std::int64_t scale = sdl::screenScale();
+  if (!path || width <= 0 || height <= 0 || width > sdl::longestSpriteSide() / scale ||
+      height > sdl::longestSpriteSide() / scale) {
     return false;
   }
+  width *= scale;
+  height *= scale;
   try {
     if (black) {
       sprite.pixels.assign(static_cast<std::size_t>(width * height), 0);
@@ -58,14 +62,17 @@ void dropSprite(Sprite& sprite) {
   sprite = Sprite{};
 }
 
-// Records a draw of the sprite at (x, y), drawn with the frame.
+// Records a draw of the sprite at (x, y), drawn with the frame at the device pixels there.
 std::int64_t drawPlaced(Handle handle, std::int64_t x, std::int64_t y, bool keyed, std::int64_t intensity) {
   Sprite* sprite = findSprite(handle);
   if (!sprite || !sdl::screenRenderer()) return 0;
-  if (x >= sdl::screenWidth() || y >= sdl::screenHeight() || x + sprite->width <= 0 ||
-      y + sprite->height <= 0) {
-    return 0;
-  }
+  if (x >= sdl::screenWidth() || y >= sdl::screenHeight()) return 0;
+  const std::int64_t scale = sdl::screenScale();
+  // Far off the screen's top or left, where scaling the place could overflow, nothing shows anyway.
+  if (x < -sdl::MaxSide || y < -sdl::MaxSide) return 0;
+  x *= scale;
+  y *= scale;
+  if (x + sprite->width <= 0 || y + sprite->height <= 0) return 0;
   sdl::recordDraw({.sprite = handle,
                    .version = sprite->version,
                    .x = x,
@@ -117,6 +124,9 @@ Handle copyToSprite(std::int64_t slot, std::int64_t x, std::int64_t y, std::int6
   if (slot != NewSprite && (slot < 0 || sdl::madeHandle(slot))) return 0;
   const std::uint32_t* backBuffer = sdl::backBufferPixels();
   if (!backBuffer) return 0;
+  // The rectangle's device pixels.
+  const std::int64_t scale = sdl::screenScale();
+  const std::int64_t rowLength = screenWidth * scale;
 
   Handle handle = slot;
   Sprite* sprite = nullptr;
@@ -125,7 +135,7 @@ Handle copyToSprite(std::int64_t slot, std::int64_t x, std::int64_t y, std::int6
     sprite = findSprite(handle);
   } else {
     Sprite& kept = sdl::numberedSprite(slot);
-    if (kept.width != width || kept.height != height) {
+    if (kept.width != width * scale || kept.height != height * scale) {
       dropSprite(kept);
       if (!makeSprite(kept, width, height, false)) {
         sdl::forgetNumberedSprite(slot);
@@ -135,10 +145,12 @@ Handle copyToSprite(std::int64_t slot, std::int64_t x, std::int64_t y, std::int6
     sprite = &kept;
   }
   if (!sprite) return 0;
-  for (std::int64_t row = 0; row < height; ++row) {
-    const std::uint32_t* from = backBuffer + (y + row) * screenWidth + x;
-    std::uint32_t* to = sprite->pixels.data() + row * width;
-    for (std::int64_t column = 0; column < width; ++column) to[column] = from[column] & 0xFFFFFFu;
+  const std::int64_t left = x * scale;
+  const std::int64_t top = y * scale;
+  for (std::int64_t row = 0; row < sprite->height; ++row) {
+    const std::uint32_t* from = backBuffer + (top + row) * rowLength + left;
+    std::uint32_t* to = sprite->pixels.data() + row * sprite->width;
+    for (std::int64_t column = 0; column < sprite->width; ++column) to[column] = from[column] & 0xFFFFFFu;
   }
   sprite->key = 0;
   writeSprite(*sprite, true);

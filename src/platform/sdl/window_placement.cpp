@@ -176,10 +176,9 @@ SDL_Rect toDevice(const SDL_Rect& logical) {
           down(static_cast<long>(logical.y) + logical.h) - top};
 }
 
-bool showsShrunk() {
-  return placement.deviceW < placement.width * placement.scale ||
-         placement.deviceH < placement.height * placement.scale;
-}
+bool showsShrunk() { return placement.deviceW < placement.fullW || placement.deviceH < placement.fullH; }
+
+int plannedScale() { return placement.width > 0 ? placement.scale : 1; }
 
 bool insideClient(int x, int y) { return x >= 0 && y >= 0 && x < placement.deviceW && y < placement.deviceH; }
 

@@ -44,6 +44,9 @@ SDL_Rect toDevice(const SDL_Rect& logical);
 // True when the window shows the screen smaller than its own pixels (a screen too small for it).
 bool showsShrunk();
 
+// The desktop's device pixels per screen pixel the window was planned at; 1 without a plan.
+int plannedScale();
+
 // True when (x, y), in device pixels, lies in the client area.
 bool insideClient(int x, int y);
 

@@ -16,8 +16,9 @@ void seedRandom(std::uint64_t seed);
 // SDL's headless drivers (offscreen, dummy); empty or null means X11 again (sdl/game_window.cpp).
 void useVideoDriver(const char* name);
 
-// The colours of a back-buffer rectangle, row by row, as the renderer holds them now (queued
-// drawing included); false without a screen or when the rectangle leaves the screen (sdl/screen.cpp).
+// The colours of a back-buffer rectangle in its device pixels (the screen's pixels times the
+// desktop's scale), row by row, as the renderer holds them now (queued drawing included); false
+// without a screen or when the rectangle leaves the back buffer (sdl/screen.cpp).
 bool readBackBuffer(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
                     std::vector<Colour>& colours);
 
