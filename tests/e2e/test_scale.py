@@ -1,15 +1,16 @@
-"""The game on a desktop at 200 %: the same board twice the size, and the pointer still exact;
-and the dialogs at a larger desktop text size."""
+"""The game on a desktop at 200 %: the same board twice the size, its picture at the device
+pixels' own detail, and the pointer still exact; and the dialogs at a larger desktop text size."""
 
 import os
 import shutil
 
 import pytest
-from PIL import Image, ImageChops
+from PIL import Image, ImageChops, ImageStat
 
 from harness import (CHECKBOX_RECT, COMPLETION_TITLE, DIFFICULTY_TITLE, GAME_H, GAME_W, YAY_RECT,
                      BoardView, Player, black_outside_picture, centred_corner, check_frame,
-                     difficulty_button_rect, log, make_picture, rect_centre, wait_until)
+                     difficulty_button_rect, log, make_picture, rect_centre, turn_clockwise,
+                     wait_until)
 
 SCALE = 2
 # A high-resolution laptop screen that holds the doubled game window with its frame.
@@ -18,15 +19,31 @@ DIFFICULTY_W, DIFFICULTY_H = 160, 310
 COMPLETION_W, COMPLETION_H = 180, 70
 
 
-def whole_pixel_downscale(shot):
-    """The game's own 1024 x 768 screen from a screenshot of its doubled window; fails unless
-    every screen pixel shows as a SCALE x SCALE block of one colour (no blur, no seams)."""
+def board_at_scale_one(shot):
+    """The game's own 1024 x 768 screen from a screenshot of its doubled window, each screen pixel
+    the mean of its SCALE x SCALE device pixels."""
     assert shot.size == (GAME_W * SCALE, GAME_H * SCALE), f"game window shot is {shot.size}"
-    small = shot.reduce(SCALE)
-    blocks = small.resize(shot.size, Image.Resampling.NEAREST)
-    box = ImageChops.difference(shot, blocks).getbbox()
-    assert not box, f"the doubled screen is not whole-pixel blocks: differences within {box}"
-    return small
+    return shot.reduce(SCALE)
+
+
+def mean_squared_error(a, b):
+    return sum(rms * rms for rms in ImageStat.Stat(ImageChops.difference(a, b)).rms) / 3.0
+
+
+def detail_errors(shot, view, board, photo):
+    """How far the dealt cells, read at device pixels, are from the photo fitted straight to the
+    device pixels, and from the scale-1 board enlarged by whole pixels: two mean squared errors."""
+    enlarged = view.fitted.resize(photo.size, Image.Resampling.NEAREST)
+    straight, blocky = [], []
+    inner = 4 * SCALE  # cell edges left out, as the board readers do
+    for cell, (home, angle) in board.items():
+        x, y, w, h = (SCALE * v for v in view.geom.screen_rect(*cell))
+        seen = shot.crop((x + inner, y + inner, x + w - inner, y + h - inner))
+        px, py, _, _ = (SCALE * v for v in view.geom.picture_rect(*home))
+        for source, errors in ((photo, straight), (enlarged, blocky)):
+            tile = turn_clockwise(source.crop((px, py, px + w, py + h)), angle)
+            errors.append(mean_squared_error(seen, tile.crop((inner, inner, w - inner, h - inner))))
+    return sum(straight) / len(straight), sum(blocky) / len(blocky)
 
 
 def check_centred(desk, wid, what):
@@ -80,9 +97,9 @@ def deal_scaled(desk, name, extra_env=None):
     board) once the dealt board is drawn, screen being the game's own 1024 x 768 of it."""
     path = desk.path("pictures", f"{name}.jpg")
     os.makedirs(os.path.dirname(path))
-    # 1024 x 683 needs no rescaling, so every cell is compared pixel for pixel with the
-    # picture: 3 x 2 tiles of 341, few enough to play to the end.
-    geom, fitted = make_picture(path, (1024, 683), 2)
+    # 2048 x 1366, detailed down to the pixel, is what the doubled board shows with no rescaling,
+    # and 1024 x 683 at scale 1: 3 x 2 tiles of 341, few enough to play to the end.
+    geom, fitted = make_picture(path, (1024 * SCALE, 683 * SCALE), 2, fine_detail=True)
     view = BoardView(geom, fitted)
     desk.session.env.pop("GDK_SCALE", None)
     desk.game.start(extra_env=extra_env)
@@ -96,9 +113,11 @@ def deal_scaled(desk, name, extra_env=None):
 
 
 def read_board(desk, game, view, what):
-    """(screen, board) of the steady game window; fails unless every cell shows one tile."""
-    screen = whole_pixel_downscale(desk.windows.wait_drawn(game.wid, what))
-    return screen, view.read(screen)
+    """(shot, screen, board) of the steady game window: its device pixels, the game's own 1024 x 768
+    of them, and which tile each cell shows; fails unless every cell shows one tile."""
+    shot = desk.windows.wait_drawn(game.wid, what)
+    screen = board_at_scale_one(shot)
+    return shot, screen, view.read(screen)
 
 
 def end_with_escape(desk, game):
@@ -109,14 +128,23 @@ def end_with_escape(desk, game):
 
 def test_board_and_play_at_scale_two(make_desktop):
     desk = make_desktop("scale", screen=SCREEN)
-    game, view, screen, board = deal_scaled(desk, "scale", {"GDK_SCALE": str(SCALE)})
-    # What the game shows at scale 1: the picture centred on black, each cell holding one
-    # tile at a quarter turn, pixel for pixel, with no frames (AutoSnap is off).
+    game, view, shot, screen, board = deal_scaled(desk, "scale", {"GDK_SCALE": str(SCALE)})
+    # Averaged to the game's own pixels, what the game shows at scale 1: the picture centred on
+    # black, each cell holding one tile at a quarter turn, with no frames (AutoSnap is off).
     black_outside_picture(screen, view.geom)
     for cell, (home, angle) in board.items():
         assert view.at_rest(screen, cell, home, angle, shaded=False), (
-            f"cell {cell} does not show tile {home} at {angle} pixel for pixel")
+            f"cell {cell} does not show tile {home} at {angle}")
         assert view.loose_frame(screen, cell, home) is False, f"cell {cell} has a loose frame"
+    # At its device pixels each tile holds the photo's own detail: the photo fitted straight to
+    # 2048 x 1366, not the 1024 x 683 picture enlarged.
+    photo = Image.open(desk.path("pictures", "scale.jpg")).convert("RGB")
+    straight, blocky = detail_errors(shot, view, board, photo)
+    log(f"device pixels against the photo fitted straight: {straight:.2f}, "
+        f"against the scale-1 board enlarged: {blocky:.2f}")
+    assert straight < 4 and straight * 20 < blocky, (
+        f"the board's device pixels are {straight:.2f} from the photo fitted to them and "
+        f"{blocky:.2f} from the scale-1 board enlarged")
 
     # The player points at the last device pixel of each cell (see Player.aim).
     player = Player(desk, game, view=view, autosnap=False)
@@ -127,7 +155,7 @@ def test_board_and_play_at_scale_two(make_desktop):
     player.turn((1, 1))
 
     desk.input.park_pointer()
-    _, after = read_board(desk, game, view, "the board after the moves")
+    _, _, after = read_board(desk, game, view, "the board after the moves")
     assert after == player.board, (
         f"after a swap of {first} and {last} and a turn of (1, 1) "
         f"the board is {after}, expected {player.board}")
@@ -157,7 +185,7 @@ def test_desktop_scale_from_xsettings(make_desktop):
     """The desktop's own setting, as GNOME and others publish it, scales the game like GDK_SCALE."""
     desk = make_desktop("xsettings", screen=SCREEN)
     serve_xsettings(desk, f"Gdk/WindowScalingFactor {SCALE}\n")
-    game, _, _, _ = deal_scaled(desk, "xsettings")
+    game, _, _, _, _ = deal_scaled(desk, "xsettings")
     end_with_escape(desk, game)
 
 

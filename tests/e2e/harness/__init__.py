@@ -22,7 +22,7 @@ would. Test modules import from here (and pytest), never from each other.
 """
 
 from .board import (GAME_H, GAME_W, BoardView, Geometry, black_outside_picture, diff,
-                    fitted_size, make_picture)
+                    fitted_size, make_picture, turn_clockwise)
 from .desktop import Desktop
 from .dock_panel import start_panel
 from .files import (copy_turned_by_exif, folder_listing, write_jpeg_claiming, write_large_jpeg,

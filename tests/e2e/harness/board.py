@@ -129,18 +129,30 @@ def draw_fitted_pattern(geom):
     return img
 
 
-def make_picture(path, source_size, difficulty, stored_turned=False):
+def with_fine_detail(img, depth=20):
+    """The picture with a checkerboard of single pixels, depth above and below it, laid over it:
+    detail that a picture shrunk by two loses whole, as the board at scale 1 does."""
+    w, h = img.size
+    even = bytes([0, 2 * depth] * (w // 2 + 1))[:w]
+    odd = bytes([2 * depth, 0] * (w // 2 + 1))[:w]
+    checker = Image.frombytes("L", (w, h), (even + odd) * (h // 2) + (even if h % 2 else b""))
+    return ImageChops.add(img, checker.convert("RGB"), scale=1.0, offset=-depth)
+
+
+def make_picture(path, source_size, difficulty, stored_turned=False, fine_detail=False):
     """Writes a JPEG of source_size for the given difficulty; returns (geometry, fitted image).
 
     The fitted image is what the game should show: the decoded file scaled the way the
     game scales it, with an averaging filter. stored_turned writes the picture as cameras store
     a portrait: its rows turned a quarter anticlockwise, with EXIF orientation 6 saying to turn
-    them back."""
+    them back. fine_detail lays a checkerboard of single pixels over the source (with_fine_detail)."""
     fw, fh = fitted_size(*source_size)
     geom = Geometry(fw, fh, difficulty)
     pattern = draw_fitted_pattern(geom)
     if source_size != (fw, fh):
         pattern = pattern.resize(source_size, Image.Resampling.LANCZOS)
+    if fine_detail:
+        pattern = with_fine_detail(pattern)
     if stored_turned:
         exif = Image.Exif()
         exif[0x0112] = 6
