@@ -181,10 +181,12 @@ void resetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // Without vsync, so that presenting the first board frame counts its work and not the wait for
 // the display's next refresh, which falls anywhere from 0 to 17 ms after the board is ready.
-bool screenUp() {
+// At a desktop scale the window, its screen and the picture hold that many device pixels on each
+// side for each of the board's.
+bool screenUp(int scale) {
   if (!std::getenv("DISPLAY")) tv::useVideoDriver("offscreen");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  return tv::startGraphics() && tv::sdlMakeWindow(0x10000, 1024, 768, "bench", 0) &&
+  return tv::startGraphics() && tv::sdlMakeWindow(0x10000, 1024, 768, "bench", 0, scale) &&
          tv::attachScreen(0x10000, 0, 0, 1024, 768);
 }
 
@@ -196,7 +198,7 @@ void screenDown() {
 
 // Pictures of hundreds of megapixels are measured only as the board decodes them, shrunk on the
 // way: the full-size decode would hold gigabytes that the game never holds.
-void BM_Board(benchmark::State& state, std::string path, bool alsoWhole = true) {
+void BM_Board(benchmark::State& state, std::string path, bool alsoWhole = true, int scale = 1) {
   std::int64_t width = 0;
   std::int64_t height = 0;
   if (!bareDecode(path, width, height)) {
@@ -204,7 +206,7 @@ void BM_Board(benchmark::State& state, std::string path, bool alsoWhole = true) 
     return;
   }
   // The first screen of the process loads the GL driver; that is no part of any build.
-  if (screenUp()) screenDown();
+  if (screenUp(scale)) screenDown();
   double floorBest = 1e9, decodeBest = 1e9, passBest = 1e9, fitBest = 1e9, buildBest = 1e9, frameBest = 1e9;
   double fittedDecodeBest = 1e9;
   std::int64_t peakKb = 0, restKb = 0, floorPeakKb = 0;
@@ -252,7 +254,7 @@ void BM_Board(benchmark::State& state, std::string path, bool alsoWhole = true) 
     // The whole build, up to the first frame.
     tv::resetGameState();
     tv::game.difficulty = 11;
-    if (!screenUp()) {
+    if (!screenUp(scale)) {
       state.SkipWithError("no screen");
       return;
     }
@@ -322,20 +324,30 @@ const bool registered = [] {
   mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
   const std::vector<fs::path> found = photos();
   if (found.empty()) benchmark::RegisterBenchmark("BM_Board/photos", BM_NoPhotos)->Iterations(1);
+  // Each photograph at a desktop scale of 1 and of 2 (scale2: the picture fitted to twice the
+  // screen's pixels on each side), side by side.
   for (const fs::path& photo : found) {
-    benchmark::RegisterBenchmark(("BM_Board/" + photo.stem().string()).c_str(), BM_Board, photo.string(),
-                                 true)
-        ->Iterations(9)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+    for (int scale : {1, 2}) {
+      benchmark::RegisterBenchmark(
+          ("BM_Board/" + photo.stem().string() + (scale > 1 ? "/scale2" : "")).c_str(),
+          [path = photo.string(), scale](benchmark::State& state) { BM_Board(state, path, true, scale); })
+          ->Iterations(9)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
+    }
   }
   for (int megapixels : {2, 24, 48, 120}) {
-    benchmark::RegisterBenchmark(
-        ("BM_Board/generated_" + std::to_string(megapixels) + "mp").c_str(),
-        [megapixels](benchmark::State& state) { BM_Board(state, generatedPicture(megapixels)); })
-        ->Iterations(megapixels > 50 ? 2 : 5)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+    for (int scale : {1, 2}) {
+      if (scale > 1 && megapixels != 24) continue;
+      benchmark::RegisterBenchmark(
+          ("BM_Board/generated_" + std::to_string(megapixels) + "mp" + (scale > 1 ? "/scale2" : "")).c_str(),
+          [megapixels, scale](benchmark::State& state) {
+            BM_Board(state, generatedPicture(megapixels), true, scale);
+          })
+          ->Iterations(megapixels > 50 ? 2 : 5)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
+    }
   }
   // A 24-megapixel camera photo in Adobe RGB, whose board is converted to sRGB, beside the same
   // photo without a profile.

@@ -137,12 +137,13 @@ double threadSeconds() {
 constexpr tv::Handle BenchWindow = 9001;
 constexpr int Frames = 150;
 
-// Paced by vsync as the game is, or not, so that a frame's wall time is its work alone.
-bool screenUp(bool paced) {
+// Paced by vsync as the game is, or not, so that a frame's wall time is its work alone; at a
+// desktop scale, that many device pixels on each side for each of the board's.
+bool screenUp(bool paced, int scale) {
   if (!std::getenv("DISPLAY")) tv::useVideoDriver("offscreen");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, paced ? "1" : "0");
   return tv::startGraphics() &&
-         tv::sdlMakeWindow(BenchWindow, 1024, 768, "Frame bench", tv::CloseBox | tv::CentreOnScreen) &&
+         tv::sdlMakeWindow(BenchWindow, 1024, 768, "Frame bench", tv::CloseBox | tv::CentreOnScreen, scale) &&
          tv::attachScreen(BenchWindow, 0, 0, 1024, 768);
 }
 
@@ -154,15 +155,16 @@ void screenDown() {
 }
 
 // Processor time per frame of the bare loop on OpenGL, as a plain SDL program draws: in a window of
-// its own, clear a target, copy it to the window, present with vsync. Without an OpenGL renderer
-// (SDL's headless drivers) the loop runs on the screen's own renderer.
-double floorPerFrame() {
+// its own, clear a target, copy it to the window, present with vsync, at the scale's device pixels.
+// Without an OpenGL renderer (SDL's headless drivers) the loop runs on the screen's own renderer.
+double floorPerFrame(int scale) {
+  const int width = 1024 * scale, height = 768 * scale;
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   for (int i = 0; i < SDL_GetNumRenderDrivers() && !renderer; ++i) {
     SDL_RendererInfo info;
     if (SDL_GetRenderDriverInfo(i, &info) != 0 || std::strcmp(info.name, "opengl") != 0) continue;
-    window = SDL_CreateWindow("Floor", 0, 0, 1024, 768, SDL_WINDOW_OPENGL);
+    window = SDL_CreateWindow("Floor", 0, 0, width, height, SDL_WINDOW_OPENGL);
     if (window)
       renderer = SDL_CreateRenderer(
           window, i, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
@@ -170,7 +172,7 @@ double floorPerFrame() {
   const bool own = renderer != nullptr;
   if (!own) renderer = tv::sdl::screenRenderer();
   SDL_Texture* target =
-      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 1024, 768);
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
   SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);
   for (int i = 0; i < 10; ++i) bareFrame(renderer, target);
   CpuMeter meter;
@@ -208,7 +210,8 @@ void BM_Frame(benchmark::State& state, Motion motion, std::string picture, bool 
   tv::resetGameState();
   tv::game.difficulty = state.range(0);
   tv::game.autoSnap = 1;
-  if (!screenUp(paced)) {
+  const int scale = static_cast<int>(state.range(1));
+  if (!screenUp(paced, scale)) {
     screenDown();
     state.SkipWithError("no screen");
     return;
@@ -227,7 +230,7 @@ void BM_Frame(benchmark::State& state, Motion motion, std::string picture, bool 
   }
   double floorBest = 1e9, frameBest = 1e9, drawBest = 1e9, longest = 0;
   for (auto _ : state) {
-    floorBest = std::min(floorBest, floorPerFrame());
+    floorBest = std::min(floorBest, floorPerFrame(scale));
     for (int i = 0; i < 10; ++i) {
       pose(motion, i);
       tv::drawBoard();
@@ -265,11 +268,8 @@ const bool registered = [] {
     benchmark::RegisterBenchmark(
         (std::string("BM_Frame/") + name).c_str(),
         [motion](benchmark::State& state) { BM_Frame(state, motion, boardPicture()); })
-        ->ArgName("difficulty")
-        ->Arg(2)
-        ->Arg(4)
-        ->Arg(6)
-        ->Arg(11)
+        ->ArgNames({"difficulty", "scale"})
+        ->ArgsProduct({{2, 4, 6, 11}, {1, 2}})
         ->Iterations(3)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
@@ -279,7 +279,7 @@ const bool registered = [] {
                                  static const std::string panorama = smoothPicture(5120, 100, "panorama.jpg");
                                  BM_Frame(state, Motion::Rest, panorama, false);
                                })
-      ->Arg(11)
+      ->Args({11, 1})
       ->Iterations(2)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);

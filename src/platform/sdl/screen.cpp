@@ -127,6 +127,10 @@ bool attachScreen(Handle window, std::int64_t x, std::int64_t y, std::int64_t wi
   screen.scale = scale;
   screen.longestSprite = sdl::maxTextureSide(made.renderer);
   screen.path->fill(sdl::Opaque | sdl::pixelOf(Black));
+  // A board's sprites take about three screens of pixels: its tiles, its background and the tiles'
+  // turned copies. Made ready here, with the window made ahead, they cost the board nothing.
+  sdl::prepareSpriteMemory(3 * static_cast<std::size_t>(width * scale) *
+                           static_cast<std::size_t>(height * scale) * sizeof(std::uint32_t));
   // A software rasteriser compiles its copy to the window now, and the memory of a composed frame's
   // way to the window is touched now, not in the first frame of the board; a window made ahead and
   // not shown yet shows none of it (the X server paints it black until its first frame).

@@ -2,11 +2,52 @@
 // by it), and the versions that tell a sprite's looks apart.
 #include "platform/sdl/sprite_store.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/large_buffer.h"
+
 namespace tv::sdl {
 namespace {
+
+// Sprites' pixel memory: blocks taken from the system, each used from its start on, and what
+// sprites gave back, kept by size. Blocks go back to the system only when every sprite has gone.
+struct SpriteMemory {
+  struct Block {
+    std::uint8_t* start = nullptr;
+    std::size_t size = 0;
+    std::size_t used = 0;
+  };
+  std::vector<Block> blocks;
+  std::unordered_map<std::size_t, std::vector<void*>> givenBack;
+  std::size_t live = 0;  // pieces handed out and not given back
+};
+SpriteMemory memory;
+
+constexpr std::size_t SmallestBlock = std::size_t{16} << 20;
+
+// Pieces start on cache lines.
+std::size_t pieceSize(std::size_t bytes) { return (bytes + 63) & ~std::size_t{63}; }
+
+bool addBlock(std::size_t bytes) noexcept {
+  const std::size_t size = (std::max(bytes, SmallestBlock) + HugePage - 1) & ~(HugePage - 1);
+  std::uint8_t* start = allocateLarge(size);
+  if (start == nullptr) return false;
+  try {
+    memory.blocks.push_back({start, size, 0});
+  } catch (const std::bad_alloc&) {
+    freeLarge(start, size);
+    return false;
+  }
+  return true;
+}
+
+void releaseBlocks() {
+  if (memory.live != 0) return;  // pixels still held somewhere keep their blocks
+  for (const SpriteMemory::Block& block : memory.blocks) freeLarge(block.start, block.size);
+  memory = SpriteMemory{};
+}
 
 constexpr std::int64_t FirstHandle = std::int64_t{1} << 32;
 
@@ -45,7 +86,48 @@ bool madeHandle(Handle handle) { return handle >= FirstHandle; }
 
 std::uint64_t nextSpriteVersion() { return ++lastVersion; }
 
-void forgetSprites() { store = SpriteStore{}; }
+void forgetSprites() {
+  store = SpriteStore{};
+  releaseBlocks();
+}
+
+void* takeSpriteMemory(std::size_t bytes) noexcept {
+  const std::size_t size = pieceSize(bytes);
+  if (size < bytes) return nullptr;
+  if (auto found = memory.givenBack.find(size); found != memory.givenBack.end() && !found->second.empty()) {
+    void* piece = found->second.back();
+    found->second.pop_back();
+    ++memory.live;
+    return piece;
+  }
+  if (memory.blocks.empty() || memory.blocks.back().size - memory.blocks.back().used < size) {
+    if (!addBlock(size)) return nullptr;
+  }
+  SpriteMemory::Block& block = memory.blocks.back();
+  void* piece = block.start + block.used;
+  block.used += size;
+  ++memory.live;
+  return piece;
+}
+
+void giveSpriteMemory(void* piece, std::size_t bytes) noexcept {
+  if (piece == nullptr) return;
+  --memory.live;
+  try {
+    memory.givenBack[pieceSize(bytes)].push_back(piece);
+  } catch (const std::bad_alloc&) {
+    // Lost to reuse until the blocks go; nothing else to do with it.
+  }
+}
+
+void prepareSpriteMemory(std::size_t bytes) noexcept {
+  const SpriteMemory::Block* last = memory.blocks.empty() ? nullptr : &memory.blocks.back();
+  if (last != nullptr && last->size - last->used >= bytes) return;
+  if (!addBlock(bytes)) return;
+  // Written now, so that the pages are in before the board is cut into them.
+  const SpriteMemory::Block& block = memory.blocks.back();
+  for (std::size_t offset = 0; offset < block.size; offset += 4096) block.start[offset] = 0;
+}
 
 bool spritePixels(Handle handle, SpritePixels& out) {
   Sprite* sprite = findSprite(handle);

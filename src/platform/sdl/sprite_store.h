@@ -15,8 +15,21 @@
 
 namespace tv::sdl {
 
+// Pixel memory for sprites (sprite_store.cpp): carved from a few large blocks on 2 MB pages and
+// reused by size, so that a board's tiles, each too large for the heap at a desktop scale, cost a
+// handful of page faults rather than one per 4 KB, taken ahead while the player chooses. nullptr
+// when memory runs out.
+void* takeSpriteMemory(std::size_t bytes) noexcept;
+
+// Gives back what takeSpriteMemory gave for the same size, for the next sprite of that size.
+void giveSpriteMemory(void* memory, std::size_t bytes) noexcept;
+
+// Makes `bytes` of sprite memory ready, every page of it in memory, for sprites made later: the
+// screen asks for what a board of its size takes when it is attached.
+void prepareSpriteMemory(std::size_t bytes) noexcept;
+
 // An allocator for pixels that are about to be written whole: resize leaves them as they come,
-// without first filling them with zeros, and a large sprite (a background) lies on 2 MB pages.
+// without first filling them with zeros, from the sprites' memory.
 template <typename T>
 struct UnfilledLargeAllocator : std::allocator<T> {
   template <typename U>
@@ -28,11 +41,11 @@ struct UnfilledLargeAllocator : std::allocator<T> {
   UnfilledLargeAllocator(const UnfilledLargeAllocator<U>&) noexcept {}
   T* allocate(std::size_t n) {
     if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
-    void* memory = allocateLarge(n * sizeof(T));
+    void* memory = takeSpriteMemory(n * sizeof(T));
     if (memory == nullptr) throw std::bad_alloc();
     return static_cast<T*>(memory);
   }
-  void deallocate(T* p, std::size_t n) noexcept { freeLarge(p, n * sizeof(T)); }
+  void deallocate(T* p, std::size_t n) noexcept { giveSpriteMemory(p, n * sizeof(T)); }
   template <typename U>
   void construct(U* p) noexcept {
     ::new (static_cast<void*>(p)) U;
