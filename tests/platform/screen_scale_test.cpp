@@ -317,3 +317,64 @@ TEST_P(ShrunkScreenTest, ThinLinesAreAveragedNotDropped) {
 
 }  // namespace
 }  // namespace tv::test
+
+namespace tv::test {
+namespace {
+
+// Frames that change a part of the last one, as a slide and a turn do, are drawn and sent only
+// there: each must show what the same frame drawn whole shows, in the back buffer and the window.
+class PartFrameTest : public ::testing::TestWithParam<int> {
+ protected:
+  const int scale = GetParam();
+  void SetUp() override { ASSERT_TRUE(openScaledScreen(scale)); }
+  void TearDown() override { closeScaledScreen(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Scales, PartFrameTest, ::testing::Values(1, 2),
+                         [](const auto& info) { return "scale" + std::to_string(info.param); });
+
+TEST_P(PartFrameTest, EachFrameShowsWhatTheWholeFrameShows) {
+  const Handle background = patternSprite(78, 78);
+  const Handle tile = patternSprite(60, 60);
+  const Handle shade = newSprite(60, 60);
+  ASSERT_NE(background, 0);
+  ASSERT_NE(tile, 0);
+  ASSERT_NE(shade, 0);
+  setSpriteKeyColour(shade, Red);
+  auto drawFrame = [&](int i) {
+    fillScreen(Grey);
+    drawSprite(background, 300, 200);
+    for (int k = 0; k < 6; ++k) drawSprite(tile, 100 + 70 * k, 400);
+    drawSprite(tile, 100 + 7 * i, 330);  // sliding right over the background's corner
+    setSpriteAngle(tile, static_cast<float>((i * 13) % 360));
+    drawSprite(tile, 600, 250);  // turning
+    setSpriteAngle(tile, 0);
+    drawSpriteKeyed(shade, 310 + 9 * i, 210, 100);  // a shade sliding over both
+    if (i % 4 == 3) drawSprite(tile, 900, 700);     // now and then one more call, or one fewer
+  };
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE(::testing::Message() << "frame " << i);
+    drawFrame(i);
+    ASSERT_EQ(presentFrame(), 1);
+    const std::vector<Colour> part = readDevicePixels(scale);
+    const std::vector<std::uint32_t> shown = readWindow(1024 * scale, 768 * scale);
+    // The same frame again after a drawing pass, which leaves the back buffer no longer the last
+    // frame's: drawn and sent whole.
+    ASSERT_TRUE(beginDrawing(BackBuffer));
+    endDrawing();
+    drawFrame(i);
+    ASSERT_EQ(presentFrame(), 1);
+    const std::vector<Colour> whole = readDevicePixels(scale);
+    ASSERT_EQ(part.size(), whole.size());
+    std::size_t differ = 0, shownDiffer = 0;
+    for (std::size_t p = 0; p < whole.size(); ++p) {
+      differ += part[p] != whole[p];
+      shownDiffer += colourOf(shown[p]) != whole[p];
+    }
+    EXPECT_EQ(differ, 0u) << "back-buffer pixels differ from the frame drawn whole";
+    EXPECT_EQ(shownDiffer, 0u) << "window pixels differ from the frame drawn whole";
+  }
+}
+
+}  // namespace
+}  // namespace tv::test

@@ -82,6 +82,9 @@ void detach() {
   state = AtlasPathState{};
 }
 
+// A frame of batched quads costs the graphics card little whole.
+void limitTo(const SDL_Rect*) {}
+
 void fill(std::uint32_t pixel) {
   flushQuads();
   SDL_SetRenderDrawColor(state.renderer, (pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF, 255);
@@ -149,6 +152,7 @@ constexpr RenderPath Path{.name = "atlas",
                           .attach = attach,
                           .showShrunk = showShrunk,
                           .detach = detach,
+                          .limitTo = limitTo,
                           .fill = fill,
                           .drawSprite = drawSprite,
                           .pixels = pixels,

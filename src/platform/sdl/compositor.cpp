@@ -106,7 +106,6 @@ void composeAtAngle(Sprite& sprite, const DrawCall& call, const Blender& blender
   const bool keyed = call.keyed;
   std::uint32_t* screen = canvas.pixels;
   const std::int64_t screenWidth = canvas.width;
-  const std::int64_t screenHeight = canvas.height;
   const std::int64_t width = sprite.width;
   const std::int64_t height = sprite.height;
   const double halfWidth = static_cast<double>(width) / 2;
@@ -118,12 +117,13 @@ void composeAtAngle(Sprite& sprite, const DrawCall& call, const Blender& blender
   const double reachX = std::abs(halfWidth * c) + std::abs(halfHeight * s);
   const double reachY = std::abs(halfWidth * s) + std::abs(halfHeight * c);
   const std::int64_t left =
-      std::max<std::int64_t>(0, static_cast<std::int64_t>(std::floor(centreX - reachX)));
+      std::max<std::int64_t>(canvas.left, static_cast<std::int64_t>(std::floor(centreX - reachX)));
   const std::int64_t right =
-      std::min<std::int64_t>(screenWidth, static_cast<std::int64_t>(std::ceil(centreX + reachX)));
-  const std::int64_t top = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::floor(centreY - reachY)));
+      std::min<std::int64_t>(canvas.right, static_cast<std::int64_t>(std::ceil(centreX + reachX)));
+  const std::int64_t top =
+      std::max<std::int64_t>(canvas.top, static_cast<std::int64_t>(std::floor(centreY - reachY)));
   const std::int64_t bottom =
-      std::min<std::int64_t>(screenHeight, static_cast<std::int64_t>(std::ceil(centreY + reachY)));
+      std::min<std::int64_t>(canvas.bottom, static_cast<std::int64_t>(std::ceil(centreY + reachY)));
   // On each row only the stretch where the turned sprite lies is visited (one pixel of slack
   // either side; the test below decides every pixel).
   auto stretch = [](double slope, double offset, double limit, double& low, double& high) {
@@ -208,7 +208,6 @@ void composeAtQuarterTurn(Sprite& sprite, const DrawCall& call, int quarters, co
   const bool keyed = call.keyed;
   std::uint32_t* screen = canvas.pixels;
   const std::int64_t screenWidth = canvas.width;
-  const std::int64_t screenHeight = canvas.height;
   const std::int64_t width = sprite.width;
   const std::int64_t height = sprite.height;
   const std::int64_t n = width;
@@ -227,10 +226,10 @@ void composeAtQuarterTurn(Sprite& sprite, const DrawCall& call, int quarters, co
     } else if (quarters == 3) {
       rx = r.y, ry = n - r.x - r.w, rw = r.h, rh = r.w;
     }
-    const std::int64_t left = std::max<std::int64_t>(x + rx, 0);
-    const std::int64_t right = std::min<std::int64_t>(x + rx + rw, screenWidth);
-    const std::int64_t top = std::max<std::int64_t>(y + ry, 0);
-    const std::int64_t bottom = std::min<std::int64_t>(y + ry + rh, screenHeight);
+    const std::int64_t left = std::max<std::int64_t>(x + rx, canvas.left);
+    const std::int64_t right = std::min<std::int64_t>(x + rx + rw, canvas.right);
+    const std::int64_t top = std::max<std::int64_t>(y + ry, canvas.top);
+    const std::int64_t bottom = std::min<std::int64_t>(y + ry + rh, canvas.bottom);
     for (std::int64_t sy = top; sy < bottom; ++sy) {
       std::uint32_t* to = screen + sy * screenWidth;
       const std::uint32_t* from = pixels + base + (sy - y) * stepY;

@@ -10,11 +10,16 @@
 
 namespace tv::sdl {
 
-// Rows of 0xAARRGGBB pixels to compose into.
+// Rows of 0xAARRGGBB pixels to compose into, of which only the columns left to right - 1 and the
+// rows top to bottom - 1 are written.
 struct Canvas {
   std::uint32_t* pixels = nullptr;
   std::int64_t width = 0;
   std::int64_t height = 0;
+  std::int64_t left = 0;
+  std::int64_t top = 0;
+  std::int64_t right = 0;
+  std::int64_t bottom = 0;
 };
 
 // The rectangle the call covers whole, every pixel written opaque (an opaque sprite at a quarter

@@ -5,6 +5,8 @@
 // Calls are drawn through the render path the screen hands over; this file draws nothing itself.
 #include "platform/sdl/frame_record.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -33,7 +35,47 @@ const DrawCall& callAt(std::size_t index) {
   return record.repeating ? record.sent[index] : record.frame[index];
 }
 
+// The rectangle a sprite's call covers, turned about its centre, with a pixel to spare on each side
+// for a rasteriser's rounding.
+SDL_Rect footprint(const DrawCall& call) {
+  const double halfWidth = static_cast<double>(call.width) / 2;
+  const double halfHeight = static_cast<double>(call.height) / 2;
+  const double centreX = static_cast<double>(call.x) + halfWidth;
+  const double centreY = static_cast<double>(call.y) + halfHeight;
+  const double reachX = std::abs(halfWidth * call.cosine) + std::abs(halfHeight * call.sine);
+  const double reachY = std::abs(halfWidth * call.sine) + std::abs(halfHeight * call.cosine);
+  const auto left = static_cast<int>(std::floor(centreX - reachX)) - 1;
+  const auto top = static_cast<int>(std::floor(centreY - reachY)) - 1;
+  return {left, top, static_cast<int>(std::ceil(centreX + reachX)) + 1 - left,
+          static_cast<int>(std::ceil(centreY + reachY)) + 1 - top};
+}
+
 }  // namespace
+
+bool changedArea(SDL_Rect& area) {
+  if (!record.showsLast || record.drawn != 0 || record.calls == 0 || record.sent.empty()) return false;
+  const DrawCall& first = callAt(0);
+  if (!first.fills || !(record.sent.front() == first)) return false;
+  area = {0, 0, 0, 0};
+  const std::size_t longer = std::max(record.calls, record.sent.size());
+  for (std::size_t i = 1; i < longer; ++i) {
+    const bool inNew = i < record.calls;
+    const bool inOld = i < record.sent.size();
+    if (inNew && inOld && callAt(i) == record.sent[i]) continue;
+    const DrawCall* both[] = {inNew ? &callAt(i) : nullptr, inOld ? &record.sent[i] : nullptr};
+    for (const DrawCall* call : both) {
+      if (call == nullptr) continue;
+      if (call->fills) return false;
+      const SDL_Rect covered = footprint(*call);
+      if (SDL_RectEmpty(&area)) {
+        area = covered;
+      } else {
+        SDL_UnionRect(&area, &covered, &area);
+      }
+    }
+  }
+  return !SDL_RectEmpty(&area);
+}
 
 void recordDraw(const DrawCall& call) {
   if (record.repeating) {

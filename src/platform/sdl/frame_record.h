@@ -1,6 +1,8 @@
 // The calls of the frame being drawn and of the frame last sent (frame_record.cpp): a frame's fills
 // and sprite draws are kept as plain records and drawn through the screen's render path later.
 #pragma once
+#include <SDL.h>
+
 #include <cstdint>
 
 #include "platform/handles.h"
@@ -19,6 +21,8 @@ struct DrawCall {
   std::int64_t x = 0;
   std::int64_t y = 0;
   std::int64_t intensity = 0;
+  std::int64_t width = 0;  // the sprite's size, in device pixels
+  std::int64_t height = 0;
   float cosine = 1;  // the sprite's angle at the call
   float sine = 0;
   bool keyed = false;
@@ -36,6 +40,12 @@ void drawRecorded(const RenderPath& path);
 // Marks the back buffer as written outside the recorded calls (a drawing pass), so that the next
 // frame is sent whatever its calls.
 void backBufferTouched();
+
+// Where the frame being drawn can differ from the frame last sent, in device pixels of the back
+// buffer: the places, old and new, of the calls by which the two differ. False when the whole frame
+// is to be drawn: part of it is drawn already, the back buffer does not hold the last frame
+// untouched, the fills differ, or the changes cover much of it.
+bool changedArea(SDL_Rect& area);
 
 // True when the frame being drawn shows nothing new: the back buffer holds the frame last sent,
 // untouched, and the frame's calls, from a fill onwards, are that frame's.

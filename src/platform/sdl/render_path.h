@@ -26,6 +26,11 @@ struct RenderPath {
   // Destroys the back buffer and every texture the path made; called before the renderer goes.
   void (*detach)();
 
+  // From now until the next show, the fills and draws change only the area of the back buffer
+  // (nullptr: the whole), and show sends only that area where the window holds the rest already.
+  // A path that draws whole frames anyway may ignore it.
+  void (*limitTo)(const SDL_Rect* area);
+
   // Fills the whole back buffer with 0xFFRRGGBB.
   void (*fill)(std::uint32_t pixel);
 

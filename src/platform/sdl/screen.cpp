@@ -38,6 +38,10 @@ struct ScreenState {
 };
 ScreenState screen;
 
+// A frame that changes more than this share of the screen (1 / PartOfAFrame) is drawn whole: its
+// changes are spread too widely for a part to save much.
+constexpr std::int64_t PartOfAFrame = 2;
+
 // The window shows black around the back buffer.
 void showBackBuffer() {
   ++screen.framesSent;
@@ -161,6 +165,13 @@ std::int64_t presentFrame() {
     sdl::unsentFrame();
     return 1;
   }
+  // A frame that changes a part of the last one (a slide, a turn) is drawn and sent only there: at
+  // a desktop scale a whole frame is four or nine times the pixels, most of them unchanged.
+  SDL_Rect changed{0, 0, 0, 0};
+  const std::int64_t pixels = screen.place.w * screen.scale * screen.place.h * screen.scale;
+  const bool part =
+      sdl::changedArea(changed) && static_cast<std::int64_t>(changed.w) * changed.h < pixels / PartOfAFrame;
+  screen.path->limitTo(part ? &changed : nullptr);
   sdl::drawRecorded(*screen.path);
   sendFrame();
   sdl::endFrame(true);

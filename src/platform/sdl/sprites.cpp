@@ -78,6 +78,8 @@ std::int64_t drawPlaced(Handle handle, std::int64_t x, std::int64_t y, bool keye
                    .x = x,
                    .y = y,
                    .intensity = intensity,
+                   .width = sprite->width,
+                   .height = sprite->height,
                    .cosine = sprite->cosine,
                    .sine = sprite->sine,
                    .keyed = keyed});
