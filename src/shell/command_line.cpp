@@ -7,6 +7,17 @@
 #include "shell/version.h"
 
 namespace tv {
+namespace {
+
+// An answer that never reached standard output (a full disk, a closed descriptor) is a failure, as
+// GNU programs have it: said on standard error, exit code 1.
+int answered() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  std::fprintf(stderr, "tilvara: %s\n", translated(N_("write error")));
+  return 1;
+}
+
+}  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
@@ -45,10 +56,10 @@ int answerCommandLine(const CommandLine& line) {
                                "  -h, --help     show this help and exit\n"
                                "      --version  show the version and exit\n")),
                  stdout);
-      return 0;
+      return answered();
     case CommandAction::Version:
       std::printf("%s\n", GameTitle);
-      return 0;
+      return answered();
     case CommandAction::Misuse:
       std::fprintf(stderr, "tilvara: %s\n", line.problem.c_str());
       std::fputs(translated(N_("Usage: tilvara [--help] [--version] [PICTURE]\n"
