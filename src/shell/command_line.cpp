@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "platform/file_dialog.h"
 #include "platform/text.h"
 #include "shell/version.h"
 
@@ -35,8 +36,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       return {CommandAction::Misuse, false, "",
               formatted(translated(N_("only one picture can be opened, not also '%s'")), word)};
     } else {
-      line.picture = word;
+      line.picture = pathOfNamedFile(word);
       line.pictureGiven = true;
+      if (line.picture.empty() && !word.empty())
+        return {CommandAction::Misuse, false, "",
+                formatted(translated(N_("only files on this computer can be opened, not '%s'")), word)};
     }
   }
   return line;

@@ -19,7 +19,8 @@ struct CommandLine {
 
 // Reads the arguments after the program's name. --help (-h) and --version answer at once, in the
 // order given; "--" ends the options, so that a picture may be named "-x.jpg"; a lone "-" is a
-// name; any other word starting with '-' is an unknown option; a second picture is a misuse.
+// name; any other word starting with '-' is an unknown option; a second picture is a misuse. A
+// file:// URI names the picture at its path; a URI of anything else is a misuse.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 // Prints the answer to Help or Version on standard output (exit code 0, or 1 with "write error" on
