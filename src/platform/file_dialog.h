@@ -1,4 +1,5 @@
-// The system's file-open dialog. Implemented in gtk/file_dialog.cpp.
+// The system's file-open dialog, and files named on the command line. Implemented in
+// gtk/file_dialog.cpp.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -12,5 +13,9 @@ namespace tv {
 // player's Pictures folder and the installed sample pictures are among its places.
 std::string askOpenFile(const std::string& title, const std::string& defaultPath, const std::string& filter,
                         std::int64_t filterIndex);
+
+// The path of a file named on the command line: a path (or the name of a file that exists) as it is,
+// a file:// URI, as launchers pass, decoded to its path; "" for a URI of what is not a file here.
+std::string pathOfNamedFile(const std::string& name);
 
 }  // namespace tv

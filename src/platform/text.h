@@ -13,10 +13,12 @@ namespace tv {
 
 // Takes the player's language from the environment (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) and opens
 // the game's catalogue for it; numbers keep the C format. Called first thing; without a catalogue
-// for the language, or in the C locale, every text stays English.
+// for the language, or in the C locale, every text stays English. A damaged catalogue is never
+// opened: every text stays English, and standard error names the file once.
 void startTranslations();
 
-// The player's words for an English text of the game's; the text itself when the catalogue has none.
+// The player's words for an English text of the game's; the text itself when the catalogue has none
+// or an empty one.
 const char* translated(const char* english);
 
 // The format with each "%s" replaced by the next argument, "%N$s" by the Nth (so that a translation

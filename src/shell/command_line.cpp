@@ -3,10 +3,22 @@
 
 #include <cstdio>
 
+#include "platform/file_dialog.h"
 #include "platform/text.h"
 #include "shell/version.h"
 
 namespace tv {
+namespace {
+
+// An answer that never reached standard output (a full disk, a closed descriptor) is a failure, as
+// GNU programs have it: said on standard error, exit code 1.
+int answered() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  std::fprintf(stderr, "tilvara: %s\n", translated(N_("write error")));
+  return 1;
+}
+
+}  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
@@ -24,8 +36,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       return {CommandAction::Misuse, false, "",
               formatted(translated(N_("only one picture can be opened, not also '%s'")), word)};
     } else {
-      line.picture = word;
+      line.picture = pathOfNamedFile(word);
       line.pictureGiven = true;
+      if (line.picture.empty() && !word.empty())
+        return {CommandAction::Misuse, false, "",
+                formatted(translated(N_("only files on this computer can be opened, not '%s'")), word)};
     }
   }
   return line;
@@ -45,10 +60,10 @@ int answerCommandLine(const CommandLine& line) {
                                "  -h, --help     show this help and exit\n"
                                "      --version  show the version and exit\n")),
                  stdout);
-      return 0;
+      return answered();
     case CommandAction::Version:
       std::printf("%s\n", GameTitle);
-      return 0;
+      return answered();
     case CommandAction::Misuse:
       std::fprintf(stderr, "tilvara: %s\n", line.problem.c_str());
       std::fputs(translated(N_("Usage: tilvara [--help] [--version] [PICTURE]\n"

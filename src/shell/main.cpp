@@ -1,5 +1,6 @@
 // Entry point: answers --help and --version, or plays a game (with the picture the command line
-// names, if any) and exits with code 0; a command line it cannot read gives exit code 2.
+// names, if any) and exits with code 0; a command line it cannot read gives exit code 2, an answer
+// it cannot write 1.
 #include <string>
 #include <vector>
 

@@ -3,7 +3,8 @@
 A picture changed between the file dialog and the board build (deleted, emptied, cut short,
 replaced by a folder or a pipe) is refused with a message naming the file and the reason, on
 standard error and in an error dialog; OK ends the game with exit code 0. Paths with spaces,
-non-ASCII letters or more than 259 characters give a board. 100- and 200-megapixel photos give a
+non-ASCII letters or more than 259 characters give a board, and so does a file:// URI on the
+command line, as launchers pass one. 100- and 200-megapixel photos give a
 board; a header claiming more than its file can hold is refused, and so are a file of many scans
 and a kind of JPEG that is not supported, the latter in a dialog that fits the screen however long
 the path.
@@ -24,6 +25,7 @@ are skipped.
 import os
 import re
 import time
+import urllib.parse
 
 import pytest
 from PIL import Image, ImageStat
@@ -128,6 +130,21 @@ def test_odd_picture_paths_give_a_board(make_desktop, name, make_path):
     put_letters_on_keys(desk.display, picture)
     desk.game.start()
     game = to_board(desk, picture, difficulty=4)
+    assert desk.game.stderr().strip() == "", f"the game complained:\n{desk.game.stderr()}"
+    escape_ends_with_zero(desk, game)
+
+
+def test_a_file_uri_on_the_command_line_gives_a_board(make_desktop):
+    desk = make_desktop("path-file-uri")
+    picture = desk.path("pictures", "my photo façade.jpg")
+    os.makedirs(os.path.dirname(picture))
+    make_picture(picture, (1024, 768), 4)
+    desk.game.start(args=["file://" + urllib.parse.quote(picture)])
+    desk.game.choose_difficulty(4)
+    game = desk.game.window()
+    desk.input.park_pointer()
+    shot = desk.windows.wait_drawn(game.wid, "the dealt board")
+    assert shot.getextrema()[0][1] > 40, "the game window shows no board"
     assert desk.game.stderr().strip() == "", f"the game complained:\n{desk.game.stderr()}"
     escape_ends_with_zero(desk, game)
 

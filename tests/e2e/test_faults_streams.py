@@ -1,5 +1,6 @@
 """The game started with standard descriptors closed (`2>&-`, `>&- 2>&-`, all three) plays and
-refuses pictures as it does with all three open.
+refuses pictures as it does with all three open; its answers to --help and --version that cannot
+be written (standard output full or closed) fail as GNU programs' do.
 
 Closed, the first file or connection the game opens takes the number, and text meant for standard
 error lands in it: in the X connection, which GTK opens first. A bad picture then left a black
@@ -9,11 +10,12 @@ warning is written (Xvfb machines have no sound card).
 """
 
 import os
+import subprocess
 
 import pytest
 
-from harness import (COMPLETION_TITLE, YAY_RECT, BoardView, Player, make_picture, rect_centre,
-                     wait_message_dialog)
+from harness import (COMPLETION_TITLE, YAY_RECT, BoardView, Player, game_binary, make_picture,
+                     rect_centre, wait_message_dialog)
 
 CLOSED = [("2>&-", (2,)), (">&- 2>&-", (1, 2)), ("<&- >&- 2>&-", (0, 1, 2))]
 NO_SOUND_CARD = {"SDL_AUDIODRIVER": "alsa"}
@@ -59,3 +61,13 @@ def test_closed_standard_descriptors_change_nothing(make_desktop, run, closed):
     run(desk, closed)
     assert not os.path.exists(desk.path("game.err")) or desk.game.stderr() == "", (
         "the closed standard error reached the log file")
+
+
+@pytest.mark.parametrize("argument", ["--help", "--version"])
+@pytest.mark.parametrize("redirect", ["> /dev/full", ">&-"], ids=["full", "closed"])
+def test_an_answer_that_cannot_be_written_is_a_write_error(argument, redirect):
+    env = dict(os.environ, LC_ALL="C")
+    env.pop("DISPLAY", None)
+    res = subprocess.run(["sh", "-c", f'exec "$0" "$1" {redirect}', game_binary(), argument], env=env,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, timeout=30)
+    assert (res.returncode, res.stderr) == (1, "tilvara: write error\n")

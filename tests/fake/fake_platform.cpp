@@ -146,6 +146,11 @@ std::string askOpenFile(const std::string& title, const std::string& defaultPath
   record("fileChosen");
   return state().fileChoice;
 }
+std::string pathOfNamedFile(const std::string& name) {
+  record("pathOfNamedFile", {}, name);
+  const auto it = state().namedFiles.find(name);
+  return it == state().namedFiles.end() ? name : it->second;
+}
 
 void prepareWindow(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
                    const std::string& title, std::int64_t style) {

@@ -67,6 +67,7 @@ struct State {
   std::deque<std::int64_t> millisScript;  // answers of millis, in order; then the last one again
   std::int64_t lastMillis = 0;
   std::string fileChoice = "/pictures/picture.jpg";
+  std::map<std::string, std::string> namedFiles;    // what pathOfNamedFile answers, else the name
   std::vector<std::string> folders = {"SOUNDS"};    // what isFolder finds
   std::string dataFolder = "/usr/share/tilvara";    // what installedDataFolder says
   std::map<std::string, std::string> translations;  // what translated answers, else the text

@@ -77,6 +77,18 @@ TEST(CommandLine, ProblemsAreSaidInThePlayersLanguage) {
   EXPECT_EQ(parseCommandLine({"-q"}).problem, "unbekannte Option »-q«");
 }
 
+TEST(CommandLine, APictureNamedByUriIsTakenAtItsPathOrRefused) {
+  fake::reset();
+  fake::state().namedFiles["file:///tmp/my%20photo.jpg"] = "/tmp/my photo.jpg";
+  fake::state().namedFiles["https://example.com/a.jpg"] = "";
+  const CommandLine local = parseCommandLine({"file:///tmp/my%20photo.jpg"});
+  EXPECT_EQ(local.action, CommandAction::Play);
+  EXPECT_EQ(local.picture, "/tmp/my photo.jpg");
+  const CommandLine remote = parseCommandLine({"https://example.com/a.jpg"});
+  EXPECT_EQ(remote.action, CommandAction::Misuse);
+  EXPECT_EQ(remote.problem, "only files on this computer can be opened, not 'https://example.com/a.jpg'");
+}
+
 class PictureFromCommandLineTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -6,10 +6,20 @@
 #include "platform/text.h"
 
 namespace tv {
+namespace {
+
+bool englishOnly = false;
+
+}  // namespace
+
+void keepToEnglish() { englishOnly = true; }
 
 const char* translated(const char* english) {
   // The empty text's entry in a catalogue is its header, never a translation.
-  return english[0] == '\0' ? english : dgettext(TextDomain, english);
+  if (englishOnly || english[0] == '\0') return english;
+  // An entry left empty (a catalogue cut short, a translator's slip) would blank the text.
+  const char* words = dgettext(TextDomain, english);
+  return words[0] == '\0' ? english : words;
 }
 
 }  // namespace tv

@@ -156,4 +156,18 @@ std::string askOpenFile(const std::string& title, const std::string& defaultPath
   return path;
 }
 
+std::string pathOfNamedFile(const std::string& name) {
+  // A file manager or a menu entry may pass a URI; a name that exists, such as "IMG:1.jpg", which
+  // reads as one, is still the file's.
+  gchar* scheme = g_uri_parse_scheme(name.c_str());
+  g_free(scheme);
+  if (scheme == nullptr || g_file_test(name.c_str(), G_FILE_TEST_EXISTS)) return name;
+  GFile* file = g_file_new_for_commandline_arg(name.c_str());
+  gchar* path = g_file_get_path(file);  // null for a file that is not on this computer
+  std::string local = path != nullptr ? path : "";
+  g_free(path);
+  g_object_unref(file);
+  return local;
+}
+
 }  // namespace tv

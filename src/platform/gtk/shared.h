@@ -57,6 +57,11 @@ void installControlStyle();
 // than the focused window's last input; GTK alone knows nothing of the clicks in the game window.
 guint32 prepareToShow(GtkWidget* window);
 
+// The error dialog's text: valid UTF-8 (a file name that is not is shown as file managers show it),
+// at most 480 characters, a longer one (a path of thousands of characters) losing its middle so
+// that its start and the reason at its end stay.
+std::string dialogText(const std::string& text);
+
 // Shows the dialogs made since the last call, each with the controls given it since.
 void showWaitingWindows();
 

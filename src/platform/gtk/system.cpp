@@ -82,23 +82,23 @@ std::string displayShortcoming() {
          " bits or more).";
 }
 
-namespace {
-
-// The dialog's text at most MaxDialogCharacters long: a longer one (a path of thousands of
-// characters) loses its middle, keeping the start and the reason at the end. Cut at characters,
-// not bytes, so that a UTF-8 path stays valid.
 std::string dialogText(const std::string& text) {
   constexpr glong MaxDialogCharacters = 480, Head = 160;
-  const char* start = text.c_str();
-  if (!g_utf8_validate(start, static_cast<gssize>(text.size()), nullptr)) return text;
+  // The game's own words are UTF-8, a path need not be: GTK would show no such text, and it could
+  // not be cut at characters. It is shown as file managers show such names.
+  std::string shown = text;
+  if (!g_utf8_validate(text.c_str(), static_cast<gssize>(text.size()), nullptr)) {
+    gchar* displayed = g_filename_display_name(text.c_str());
+    shown = displayed;
+    g_free(displayed);
+  }
+  const char* start = shown.c_str();
   const glong length = g_utf8_strlen(start, -1);
-  if (length <= MaxDialogCharacters) return text;
+  if (length <= MaxDialogCharacters) return shown;
   const char* headEnd = g_utf8_offset_to_pointer(start, Head);
   const char* tailStart = g_utf8_offset_to_pointer(start, length - (MaxDialogCharacters - Head - 1));
   return std::string(start, headEnd) + "\u2026" + std::string(tailStart);
 }
-
-}  // namespace
 
 void showErrorMessage(const std::string& text) {
   std::fprintf(stderr, "%s\n", text.c_str());

@@ -13,16 +13,26 @@
 namespace tv {
 namespace {
 
-// The player's words for a file that could not be read, in the player's language for the reasons
-// a player meets (the rarer ones, with figures in them, stay English).
 std::string kilobytes(std::int64_t bytes) { return std::to_string((bytes + 1023) / 1024) + " KB"; }
+
+// How far a read came before its storage stopped answering. Rounded up to kilobytes, a read a few
+// bytes short of the end reads as the whole file ("5151 KB of 5151 KB"), so there the bytes are
+// counted.
+std::string stallReason(std::int64_t read, std::int64_t total) {
+  const std::string stopped = "the storage it is on stopped answering";
+  if (total <= 0) return stopped + ".";
+  if (read >= total) return stopped + " once all " + kilobytes(total) + " were read.";
+  if (kilobytes(read) == kilobytes(total))
+    return stopped + " after " + std::to_string(read) + " of " + std::to_string(total) + " bytes.";
+  return stopped + " after " + kilobytes(read) + " of " + kilobytes(total) + ".";
+}
+
+}  // namespace
 
 std::string fileReason(const WholeFile& file) {
   switch (file.problem) {
     case FileProblem::Stalled:
-      if (file.sizeOnDisk <= 0) return "the storage it is on stopped answering.";
-      return "the storage it is on stopped answering after " +
-             kilobytes(static_cast<std::int64_t>(file.size)) + " of " + kilobytes(file.sizeOnDisk) + ".";
+      return stallReason(static_cast<std::int64_t>(file.size), file.sizeOnDisk);
     case FileProblem::Stopped:
       return "the reading was stopped.";
     case FileProblem::Missing:
@@ -44,6 +54,8 @@ std::string fileReason(const WholeFile& file) {
       return std::string("the file cannot be read (") + std::strerror(file.error) + ").";
   }
 }
+
+namespace {
 
 // One decode ahead: what it was asked for, its thread, and what it made, which only that thread
 // writes until it has been joined.

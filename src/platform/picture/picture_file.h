@@ -19,6 +19,10 @@ struct DecodedFile {
   bool stalled = false;  // the storage stopped answering: asking again would only wait again
 };
 
+// The player's words for why the file could not be read: in the player's language for the reasons
+// a player meets; the rarer ones, with figures in them, stay English.
+std::string fileReason(const WholeFile& file);
+
 // How long storage may go without answering before a read gives up on it.
 constexpr std::int64_t StorageStallMs = 10'000;
 

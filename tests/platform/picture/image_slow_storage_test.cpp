@@ -15,6 +15,7 @@
 
 #include "image_test_helpers.h"
 #include "platform/picture/jpeg_decode.h"
+#include "platform/picture/picture_file.h"
 #include "platform/testing/test_hooks.h"
 
 extern char** environ;
@@ -158,6 +159,32 @@ TEST_F(SlowStorageTest, StorageThatStopsAnsweringIsGivenUpOnWithHowFarItCame) {
   EXPECT_EQ(decodeImage(storage.path()), 0);
   EXPECT_LT(secondsSince(asked), 0.25);
   EXPECT_EQ(lastImageError(), "the storage it is on stopped answering after 48 KB of 113 KB.");
+}
+
+// The stall's words never claim the whole file came when some of it is missing, however near its
+// end the storage stopped.
+TEST(StallReason, SaysHowFarTheReadCameAndNeverThatItCameWhole) {
+  struct Case {
+    std::int64_t read, total;
+    const char* after;
+  } cases[] = {
+      {49'152, 115'000, " after 48 KB of 113 KB."},
+      {0, 115'000, " after 0 KB of 113 KB."},
+      {5'273'600, 5'274'624, " after 5150 KB of 5151 KB."},
+      {5'273'601, 5'274'624, " after 5273601 of 5274624 bytes."},
+      {5'274'623, 5'274'624, " after 5274623 of 5274624 bytes."},
+      {100, 500, " after 100 of 500 bytes."},
+      {5'274'624, 5'274'624, " once all 5151 KB were read."},
+      {4'096, 0, "."},  // a file that reports no size
+  };
+  for (const Case& c : cases) {
+    WholeFile file;
+    file.problem = FileProblem::Stalled;
+    file.size = static_cast<std::size_t>(c.read);
+    file.sizeOnDisk = c.total;
+    EXPECT_EQ(fileReason(file), std::string("the storage it is on stopped answering") + c.after)
+        << c.read << " of " << c.total;
+  }
 }
 
 // The decode's half of the way: libjpeg's passes, through every scan of a progressive file and
