@@ -13,7 +13,10 @@ clicks add a little to the X server's figure; how much of the time tiles were mo
 after the measurement, from a thin band of the screen, while the clicks go on.
 
     /usr/bin/python3 -m bench.program_frames [--picture FILE] [--seconds 5] [--difficulties 2,4,6,11]
-        [--cases rest,swaps,turns] [--busy 0]
+        [--cases rest,swaps,turns] [--busy 0] [--scale 1]
+
+--scale 2 runs the game and its floor at a desktop scale of 2 (GDK_SCALE, on a 2560 × 1600 screen,
+the floor's window twice the size as the game's is).
 
 --busy K keeps K processes spinning at ordinary priority beside the game and the floor while they
 are measured, as a busy machine has them; --cases rest measures the resting board alone. The
@@ -180,13 +183,16 @@ class Robot:
         self.clicks.click(cell, 3)
 
     def strip(self, a, b):
-        """A band 16 pixels high through the centres of cells a and b (and the cells between)."""
+        """A band 16 pixels high through the centres of cells a and b (and the cells between), in
+        the window's device pixels."""
+        s = self.player.scale or 1
         (ax, ay), (bx, by) = (self.geom.screen_centre(*c) for c in (a, b))
         half = self.geom.tile // 4
         x0, x1 = min(ax, bx) - half, max(ax, bx) + half
         y0 = min(ay, by) - 8
         y1 = max(ay, by) + 8
-        return Strip(self.desk, (self.origin[0] + x0, self.origin[1] + y0, x1 - x0, y1 - y0))
+        return Strip(self.desk, (self.origin[0] + s * x0, self.origin[1] + s * y0, s * (x1 - x0),
+                                 s * (y1 - y0)))
 
 
 class Clicker(threading.Thread):
@@ -320,14 +326,18 @@ def keep_moving(motion, seconds, meter):
     return figures, f"tiles seen moving {100 * moving / watch:.0f}% of the time"
 
 
-def measure_game(picture, difficulty, seconds, cases, busy):
+def screen_for(scale):
+    return (2560, 1600) if scale > 1 else (1280, 1024)
+
+
+def measure_game(picture, difficulty, seconds, cases, busy, scale=1):
     """{case: ((game %, X %), note)} for rest, swaps and turns (those of `cases`) at one
-    difficulty, beside `busy` spinning processes."""
+    difficulty, beside `busy` spinning processes, at a desktop scale."""
     results = {}
-    with Desktop(f"frames-{difficulty}") as desk:
-        desk.game.start()
+    with Desktop(f"frames-{difficulty}", screen=screen_for(scale)) as desk:
+        desk.game.start(extra_env={"GDK_SCALE": str(scale)})
         desk.game.choose_file(picture)
-        desk.game.choose_difficulty(difficulty, autosnap=True)
+        desk.game.choose_difficulty(difficulty, autosnap=True, scale=scale)
         game = desk.game.window()
         desk.input.park_pointer()
         desk.windows.wait_drawn(game.wid, "the dealt board", timeout=180)
@@ -362,12 +372,13 @@ def measure_game(picture, difficulty, seconds, cases, busy):
     return results
 
 
-def measure_floor(binary, seconds, busy, rest=False):
+def measure_floor(binary, seconds, busy, rest=False, scale=1):
     """(program %, X %) of the bare clear-copy-present loop, or with `rest` of the bare window that
-    only waits for events 16 ms at a time, beside `busy` spinning processes."""
-    with Desktop("frames-floor") as desk:
-        floor = desk.session.start([binary] + (["--rest"] if rest else []), stdout="floor.out",
-                                   stderr="floor.err")
+    only waits for events 16 ms at a time, beside `busy` spinning processes, its window the scale
+    times 1024 x 768."""
+    with Desktop("frames-floor", screen=screen_for(scale)) as desk:
+        floor = desk.session.start([binary] + (["--rest"] if rest else []) + [f"--scale={scale}"],
+                                   stdout="floor.out", stderr="floor.err")
         desk.windows.wait("Bare present")
         desk.input.park_pointer()
         wait_until(lambda: floor.poll() is not None or os.path.getsize(desk.path("floor.out")) > 0,
@@ -392,6 +403,7 @@ def main():
                         help="which of rest, swaps and turns to measure")
     parser.add_argument("--busy", type=int, default=0,
                         help="processes kept spinning beside each measurement")
+    parser.add_argument("--scale", type=int, default=1, help="the desktop's scale (1 to 3)")
     args = parser.parse_args()
     cases = [c for c in args.cases.split(",") if c]
     if not cases or any(c not in ("rest", "swaps", "turns") for c in cases):
@@ -410,14 +422,15 @@ def main():
     rows = []
     for difficulty in difficulties:
         print(f"difficulty {difficulty}: the game...", flush=True)
-        game = measure_game(args.picture, difficulty, args.seconds, cases, args.busy)
+        game = measure_game(args.picture, difficulty, args.seconds, cases, args.busy, args.scale)
         floors = {}
         if "rest" in cases:
             print(f"difficulty {difficulty}: the resting floor...", flush=True)
-            floors["rest"] = measure_floor(floor_binary, args.seconds, args.busy, rest=True)
+            floors["rest"] = measure_floor(floor_binary, args.seconds, args.busy, rest=True,
+                                           scale=args.scale)
         if "swaps" in cases or "turns" in cases:
             print(f"difficulty {difficulty}: the floor...", flush=True)
-            floors["moving"] = measure_floor(floor_binary, args.seconds, args.busy)
+            floors["moving"] = measure_floor(floor_binary, args.seconds, args.busy, scale=args.scale)
         for case in [c for c in ("rest", "swaps", "turns") if c in cases]:
             # A resting board is a hundred times cheaper than a moving one: two decimals for it.
             (floor_prog, floor_x), _ = floors["rest" if case == "rest" else "moving"]
@@ -437,7 +450,7 @@ def main():
             print(f"  floor {floors['moving'][1]}", flush=True)
 
     print()
-    print(f"picture {os.path.basename(args.picture)}, {args.seconds:g} s per figure, "
+    print(f"picture {os.path.basename(args.picture)}, scale {args.scale}, {args.seconds:g} s per figure, "
           f"{args.busy} busy processes beside, CPU % of one core (program + its X server)")
     head = ("case", "game", "X", "game+X", "floor prog+X", "floor", "ratio", "")
     widths = [max(len(str(r[i])) for r in rows + [head]) for i in range(len(head))]

@@ -3,20 +3,23 @@
 // paced by vsync. A person (or bench/program_frames.py) runs it beside the game and compares what
 // each process and its X server cost. With --rest it is the floor of a resting board instead: one
 // frame, then a loop that only waits up to 16 ms for SDL's events, as a game's loop at rest wakes
-// 60 times a second and draws nothing new. Ends on SIGTERM, SIGINT or the window's close box.
+// 60 times a second and draws nothing new. --scale=N makes the window and target N times as large
+// on each side, as a game at a desktop scale of N has them. Ends on SIGTERM, SIGINT or the window's
+// close box.
 #include <SDL.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "bare_frame.h"
 
 namespace {
 
-constexpr int Width = 1024;
-constexpr int Height = 768;
+constexpr int BaseWidth = 1024;
+constexpr int BaseHeight = 768;
 
 volatile std::sig_atomic_t stopAsked = 0;
 
@@ -44,11 +47,16 @@ int main(int argc, char** argv) {
   bool sayWhen = false;
   bool software = false;
   bool rest = false;
+  int scale = 1;
   for (int i = 1; i < argc; ++i) {
     sayWhen = sayWhen || std::strcmp(argv[i], "--say-when") == 0;
     software = software || std::strcmp(argv[i], "--software") == 0;
     rest = rest || std::strcmp(argv[i], "--rest") == 0;
+    if (std::strncmp(argv[i], "--scale=", 8) == 0)
+      scale = std::atoi(argv[i] + 8) >= 2 ? std::atoi(argv[i] + 8) : 1;
   }
+  const int width = BaseWidth * scale;
+  const int height = BaseHeight * scale;
   std::signal(SIGTERM, askStop);
   std::signal(SIGINT, askStop);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -63,14 +71,14 @@ int main(int argc, char** argv) {
     std::printf("window-request %.6f\n", std::chrono::duration<double>(since).count());
     std::fflush(stdout);
   }
-  SDL_Window* window = SDL_CreateWindow("Bare present", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Width,
-                                        Height, software ? 0 : SDL_WINDOW_OPENGL);
+  SDL_Window* window = SDL_CreateWindow("Bare present", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                        height, software ? 0 : SDL_WINDOW_OPENGL);
   if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Renderer* renderer = !window    ? nullptr
                            : software ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE)
                                       : makeRenderer(window);
   SDL_Texture* target = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                     SDL_TEXTUREACCESS_TARGET, Width, Height)
+                                                     SDL_TEXTUREACCESS_TARGET, width, height)
                                  : nullptr;
   if (!target) {
     std::fprintf(stderr, "bare_present: %s\n", SDL_GetError());

@@ -153,18 +153,19 @@ class Game:
         made its window ahead (hidden until the choice)."""
         wait_until(lambda: self.windows.x.unmapped_named(GAME_TITLE), "the game window made ahead")
 
-    def choose_difficulty(self, difficulty, autosnap=True, take_time=False):
+    def choose_difficulty(self, difficulty, autosnap=True, take_time=False, scale=1):
         """Presses a difficulty button, unchecking AutoSnap first when asked; with take_time, only
-        once the game has used the wait to make its window."""
+        once the game has used the wait to make its window; in a dialog drawn at a desktop scale."""
         dialog = self.difficulty_dialog()
         if take_time:
             self.wait_window_made_ahead()
         if not autosnap:
             before = self.windows.shot(dialog.wid)
-            self.input.click_in(dialog.wid, *rect_centre(CHECKBOX_RECT))
+            self.input.click_in(dialog.wid, *(scale * v for v in rect_centre(CHECKBOX_RECT)))
             self.windows.wait_changed(dialog.wid, before, "the AutoSnap box to change")
             self.windows.wait_drawn(dialog.wid, "the difficulty dialog after the AutoSnap click")
-        self.input.click_in(dialog.wid, *rect_centre(difficulty_button_rect(difficulty)))
+        self.input.click_in(dialog.wid,
+                            *(scale * v for v in rect_centre(difficulty_button_rect(difficulty))))
         self.windows.wait_gone(DIFFICULTY_TITLE)
 
     def window(self):
