@@ -99,7 +99,10 @@ class FirstFrames(threading.Thread):
                     if not title or title in self.first or at < self.wanted_after.get(title, 0):
                         continue
                     geom = win.get_geometry()
-                    data = win.get_image(0, 0, geom.width, geom.height, X.ZPixmap, 0xFFFFFFFF).data
+                    # Only the game window's middle row is looked at: a whole window read at every
+                    # damage, 12 MB at a desktop scale of 2, would hold up the next event's time.
+                    top, rows = ((geom.height // 2, 1) if title == GAME_TITLE else (0, geom.height))
+                    data = win.get_image(0, top, geom.width, rows, X.ZPixmap, 0xFFFFFFFF).data
                 except Exception:
                     continue  # gone or not viewable yet
                 if shows_content(title, data, geom.width):
@@ -137,11 +140,11 @@ class FirstFrames(threading.Thread):
 
 def shows_content(title, data, width):
     """A dialog's frame is any that is not a single colour; the game window's is the board's when
-    its middle row shows a picture (many colours), not the progress bar over black."""
+    its middle row (all of `data` for it) shows a picture (many colours), not the progress bar over
+    black."""
     if title != GAME_TITLE:
         return data != data[:4] * (len(data) // 4)
-    middle = len(data) // 4 // width // 2 * width * 4
-    row = data[middle:middle + width * 4]
+    row = data[:width * 4]
     return len({row[i:i + 4] for i in range(0, len(row), 4)}) > 16
 
 
