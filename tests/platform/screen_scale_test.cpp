@@ -330,7 +330,7 @@ class PartFrameTest : public ::testing::TestWithParam<int> {
   void TearDown() override { closeScaledScreen(); }
 };
 
-INSTANTIATE_TEST_SUITE_P(Scales, PartFrameTest, ::testing::Values(1, 2),
+INSTANTIATE_TEST_SUITE_P(Scales, PartFrameTest, ::testing::Values(2, 3),
                          [](const auto& info) { return "scale" + std::to_string(info.param); });
 
 TEST_P(PartFrameTest, EachFrameShowsWhatTheWholeFrameShows) {

@@ -165,12 +165,13 @@ std::int64_t presentFrame() {
     sdl::unsentFrame();
     return 1;
   }
-  // A frame that changes a part of the last one (a slide, a turn) is drawn and sent only there: at
-  // a desktop scale a whole frame is four or nine times the pixels, most of them unchanged.
+  // At a desktop scale a frame that changes a part of the last one (a slide, a turn) is drawn and
+  // sent only there: a whole frame is four or nine times the pixels, most of them unchanged. At
+  // scale 1 a whole frame costs little, and frames go as they always have.
   SDL_Rect changed{0, 0, 0, 0};
   const std::int64_t pixels = screen.place.w * screen.scale * screen.place.h * screen.scale;
-  const bool part =
-      sdl::changedArea(changed) && static_cast<std::int64_t>(changed.w) * changed.h < pixels / PartOfAFrame;
+  const bool part = screen.scale > 1 && sdl::changedArea(changed) &&
+                    static_cast<std::int64_t>(changed.w) * changed.h < pixels / PartOfAFrame;
   screen.path->limitTo(part ? &changed : nullptr);
   sdl::drawRecorded(*screen.path);
   sendFrame();
