@@ -34,7 +34,9 @@ struct IccWriter {
     std::memcpy(&bits, &value, sizeof bits);
     u32(bits);
   }
-  void signature(const char* name) { bytes.insert(bytes.end(), name, name + 4); }
+  void signature(const char* name) {
+    for (int i = 0; i < 4; ++i) u8(static_cast<std::uint8_t>(name[i]));
+  }
   void put32(std::size_t where, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[where + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
   }
