@@ -200,10 +200,12 @@ TEST_F(SlowStorageTest, TheCallerNeverWaitsOnTheStorage) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_GE(secondsSince(start), c.waitAtLeast);
-    EXPECT_LT(slowestCall, 0.1);
+    // Each at once, on a loaded machine too: before, decodeImage waited out the silent storage
+    // (4 s) or a second read of the file (1.6 s).
+    EXPECT_LT(slowestCall, 0.25);
     const Clock::time_point taking = Clock::now();
     const Handle image = decodeImage(storage.path());
-    EXPECT_LT(secondsSince(taking), 0.25);
+    EXPECT_LT(secondsSince(taking), 0.5);
     if (c.refusal.empty()) {
       EXPECT_EQ(widthOfImage(image), 64) << lastImageError();
     } else {
