@@ -20,13 +20,15 @@ Handle decodeImage(const std::string& path, NextSize nextSize = nullptr);
 
 // Starts decoding the picture that decodeImage(path, nextSize) will be asked for, on a thread of its
 // own, so that the decode is done or under way when it is asked for. decodeImage takes what it made
-// only when path still names the file it read, unchanged; stopImages drops it.
+// only when path still names the file it read, unchanged (that thread reads it again otherwise);
+// stopImages drops it.
 void prepareImage(const std::string& path, NextSize nextSize = nullptr);
 
 // How far the decode started by prepareImage has come: done of total, the first half of total its
 // file read byte by byte, the second its decode (total 0 until the file's size is known); true once
-// it has ended, or when none is under way, so that decodeImage then answers without waiting. Storage that
-// stops answering ends it after ten seconds, and decodeImage then says so.
+// it has ended, the file looked at again to see it unchanged, or when none is under way, so that
+// decodeImage then answers without waiting. Storage that stops answering ends it after ten seconds,
+// and decodeImage then says so.
 bool imageProgress(std::int64_t& done, std::int64_t& total);
 
 // Why the last decodeImage gave 0, in words for the player.

@@ -67,6 +67,30 @@ WholeFile abandon(WatchedRead& read, WholeFile file) {
   return file;
 }
 
+enum class WatchEnd { Finished, Stalled, Stopped };
+
+// Waits on ended, holding its lock, until finished() holds; or until moved() (called at every
+// step, how far the call has come) has not changed for stallMs, or stop (when given) is set.
+template <typename Finished, typename Moved>
+WatchEnd watch(std::unique_lock<std::mutex>& held, std::condition_variable& ended, Finished finished,
+               Moved moved, std::int64_t stallMs, const std::atomic<bool>* stop) {
+  using Clock = std::chrono::steady_clock;
+  std::int64_t lastDone = -1;
+  Clock::time_point lastMoved = Clock::now();
+  for (;;) {
+    if (ended.wait_for(held, WatchStep, finished)) return WatchEnd::Finished;
+    const std::int64_t done = moved();
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) return WatchEnd::Stopped;
+    const Clock::time_point now = Clock::now();
+    if (done != lastDone) {
+      lastDone = done;
+      lastMoved = now;
+    } else if (now - lastMoved >= std::chrono::milliseconds(stallMs)) {
+      return WatchEnd::Stalled;
+    }
+  }
+}
+
 }  // namespace
 
 WholeFile readWholeFile(const std::string& path, std::int64_t maxBytes) {
@@ -87,32 +111,59 @@ WholeFile readWholeFileWatched(const std::string& path, std::int64_t maxBytes, R
   } catch (const std::system_error&) {
     return readCounting(path, maxBytes, &progress);
   }
-  using Clock = std::chrono::steady_clock;
-  std::int64_t lastDone = -1;
-  Clock::time_point lastMoved = Clock::now();
+  const auto copyProgress = [&read, &progress] {
+    progress.total.store(read->progress.total.load());
+    progress.done.store(read->progress.done.load());
+    return progress.done.load();
+  };
   std::unique_lock<std::mutex> held(read->lock);
-  for (;;) {
-    if (read->ended.wait_for(held, WatchStep, [&read] { return read->finished; })) {
-      progress.total.store(read->progress.total.load());
-      progress.done.store(read->progress.done.load());
+  switch (watch(
+      held, read->ended, [&read] { return read->finished; }, copyProgress, stallMs, stop)) {
+    case WatchEnd::Finished:
+      copyProgress();
       return std::move(read->file);
-    }
-    const std::int64_t done = read->progress.done.load();
-    const std::int64_t total = read->progress.total.load();
-    progress.total.store(total);
-    progress.done.store(done);
-    if (stop != nullptr && stop->load(std::memory_order_relaxed))
+    case WatchEnd::Stopped:
       return abandon(*read, failed(FileProblem::Stopped));
-    const Clock::time_point now = Clock::now();
-    if (done != lastDone) {
-      lastDone = done;
-      lastMoved = now;
-    } else if (now - lastMoved >= std::chrono::milliseconds(stallMs)) {
+    case WatchEnd::Stalled:
+    default: {
       WholeFile file = failed(FileProblem::Stalled);
-      file.size = static_cast<std::size_t>(done);
-      file.sizeOnDisk = total;
+      file.size = static_cast<std::size_t>(progress.done.load());
+      file.sizeOnDisk = progress.total.load();
       return abandon(*read, std::move(file));
     }
+  }
+}
+
+FileCheck fileStillIsWatched(const std::string& path, const FileIdentity& identity, std::int64_t stallMs,
+                             const std::atomic<bool>* stop) {
+  struct Look {
+    std::mutex lock;
+    std::condition_variable ended;
+    bool finished = false;
+    bool same = false;
+  };
+  auto look = std::make_shared<Look>();
+  try {
+    std::thread([look, path, identity] {
+      const bool same = fileStillIs(path, identity);
+      const std::lock_guard<std::mutex> held(look->lock);
+      look->same = same;
+      look->finished = true;
+      look->ended.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    return fileStillIs(path, identity) ? FileCheck::Same : FileCheck::Changed;
+  }
+  std::unique_lock<std::mutex> held(look->lock);
+  switch (watch(
+      held, look->ended, [&look] { return look->finished; }, [] { return 0; }, stallMs, stop)) {
+    case WatchEnd::Finished:
+      return look->same ? FileCheck::Same : FileCheck::Changed;
+    case WatchEnd::Stopped:
+      return FileCheck::Stopped;
+    case WatchEnd::Stalled:
+    default:
+      return FileCheck::Stalled;
   }
 }
 
@@ -143,32 +194,41 @@ WholeFile readCounting(const std::string& path, std::int64_t maxBytes, ReadProgr
   file.sizeOnDisk = info.st_size;
   file.identity = identityOf(info);
   if (progress != nullptr) progress->total.store(info.st_size);
+  // A read that fails from here on still names the file it opened, so that its caller can tell
+  // whether the path names another by now.
+  const auto failedOpened = [&file](FileProblem problem, int error = 0) {
+    WholeFile broken = failed(problem, error);
+    broken.sizeOnDisk = file.sizeOnDisk;
+    broken.identity = file.identity;
+    return broken;
+  };
   std::size_t capacity = sizeKnown ? static_cast<std::size_t>(info.st_size) : std::size_t{64} << 10;
   file.bytes.reset(new (std::nothrow) std::uint8_t[capacity]);
-  if (!file.bytes) return failed(FileProblem::NoMemory);
+  if (!file.bytes) return failedOpened(FileProblem::NoMemory);
   preferHugePages(file.bytes.get(), capacity);
   for (;;) {
     if (file.size == capacity) {
       if (sizeKnown) break;
       if (capacity >= static_cast<std::size_t>(maxBytes)) {
-        return failed(FileProblem::TooLarge);
+        return failedOpened(FileProblem::TooLarge);
       }
       const std::size_t grown = std::min(capacity * 2, static_cast<std::size_t>(maxBytes));
       std::unique_ptr<std::uint8_t[]> larger(new (std::nothrow) std::uint8_t[grown]);
-      if (!larger) return failed(FileProblem::NoMemory);
+      if (!larger) return failedOpened(FileProblem::NoMemory);
       std::memcpy(larger.get(), file.bytes.get(), file.size);
       file.bytes = std::move(larger);
       capacity = grown;
     }
-    if (abandon != nullptr && abandon->load(std::memory_order_relaxed)) return failed(FileProblem::Stopped);
+    if (abandon != nullptr && abandon->load(std::memory_order_relaxed))
+      return failedOpened(FileProblem::Stopped);
     ssize_t got = read(fd, file.bytes.get() + file.size, std::min(capacity - file.size, ReadStep));
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return failed(FileProblem::Unreadable, errno);
+    if (got < 0) return failedOpened(FileProblem::Unreadable, errno);
     if (got == 0) break;  // the end, or a file that shrank while it was read: keep what is there
     file.size += static_cast<std::size_t>(got);
     if (progress != nullptr) progress->done.store(static_cast<std::int64_t>(file.size));
   }
-  if (file.size == 0) return failed(FileProblem::Empty);
+  if (file.size == 0) return failedOpened(FileProblem::Empty);
   return file;
 }
 

@@ -65,4 +65,12 @@ WholeFile readWholeFileWatched(const std::string& path, std::int64_t maxBytes, R
 // Whether path names a file of that identity now (false when it cannot be looked at).
 bool fileStillIs(const std::string& path, const FileIdentity& identity);
 
+enum class FileCheck { Same, Changed, Stalled, Stopped };
+
+// Looks as fileStillIs does, but on a thread of its own, watched as a read is: Stalled when the
+// storage has not answered for stallMs, Stopped once stop (when given) is set, and the look is then
+// left to end whenever the system lets it.
+FileCheck fileStillIsWatched(const std::string& path, const FileIdentity& identity, std::int64_t stallMs,
+                             const std::atomic<bool>* stop = nullptr);
+
 }  // namespace tv

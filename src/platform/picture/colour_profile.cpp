@@ -8,6 +8,8 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/picture/profile_budget.h"
+
 namespace tv {
 namespace {
 
@@ -66,9 +68,12 @@ struct CmykConversion {
 
 namespace {
 
-// Opens a profile from a file's bytes, its complaints silenced; nullptr when it cannot be read.
+// Opens a profile from a file's bytes, its complaints silenced; nullptr when it cannot be read, or
+// when a transform from it would cost more than any real profile's: Little CMS cannot be stopped
+// while it builds one, and a profile of curves with tens of thousands of segments keeps it at that
+// for a minute.
 Profile openProfile(const std::uint8_t* bytes, std::size_t size) {
-  if (bytes == nullptr || size == 0) return nullptr;
+  if (bytes == nullptr || size == 0 || !profileWithinBudget(bytes, size)) return nullptr;
   static std::once_flag quiet;
   std::call_once(quiet, [] { cmsSetLogErrorHandler(ignoreLcmsError); });
   return Profile(cmsOpenProfileFromMem(bytes, static_cast<cmsUInt32Number>(size)));

@@ -7,8 +7,9 @@
 namespace tv {
 
 // Converts count packed RGB pixels, in place, from the colours of an embedded RGB ICC profile to
-// sRGB. False, with the pixels untouched, for a profile that is missing, unreadable, not of RGB
-// colours, or sRGB itself (its pixels already are what the screen shows).
+// sRGB. False, with the pixels untouched, for a profile that is missing, unreadable, over the budget
+// of profile_budget.h, not of RGB colours, or sRGB itself (its pixels already are what the screen
+// shows).
 bool convertRgbToSrgb(const std::uint8_t* profile, std::size_t profileBytes, std::uint8_t* pixels,
                       std::int64_t count);
 
@@ -16,8 +17,9 @@ bool convertRgbToSrgb(const std::uint8_t* profile, std::size_t profileBytes, std
 // through an embedded CMYK ICC profile to sRGB.
 struct CmykConversion;
 
-// The conversion through the profile, or nullptr for a profile that is missing, unreadable or not
-// of CMYK colours (the plain conversion is used then). Closed with closeCmykConversion.
+// The conversion through the profile, or nullptr for a profile that is missing, unreadable, over the
+// budget of profile_budget.h or not of CMYK colours (the plain conversion is used then). Closed
+// with closeCmykConversion.
 CmykConversion* openCmykConversion(const std::uint8_t* profile, std::size_t profileBytes);
 
 // Converts count CMYK pixels (4 bytes each) into count packed RGB pixels.

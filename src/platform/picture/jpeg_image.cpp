@@ -106,9 +106,7 @@ void setImageDensity(std::int64_t density) {
 }
 
 Handle decodeImage(const std::string& path, NextSize nextSize) {
-  DecodedFile decoded;
-  if (!takeDecodedAhead(path, nextSize, facility.density, decoded))
-    decoded = decodeFile(path, nextSize, facility.density);
+  DecodedFile decoded = takeDecodedFile(path, nextSize, facility.density);
   if (!decoded.decoded) {
     facility.lastError = decoded.error;
     return 0;

@@ -1,8 +1,10 @@
 // Reading and decoding one picture file, now or ahead of time.
 #include "platform/picture/picture_file.h"
 
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -58,7 +60,9 @@ std::string fileReason(const WholeFile& file) {
 namespace {
 
 // One decode ahead: what it was asked for, its thread, and what it made, which only that thread
-// writes until it has been joined.
+// writes until it has been joined. The thread itself never waits on the storage: each call that
+// touches it (open, stat, read, the look at the file once more) runs on a thread of its own under
+// the stall watch, so that a stop, and a join after it, never waits for a call the kernel holds.
 struct Ahead {
   std::string path;
   NextSize nextSize = nullptr;
@@ -68,11 +72,60 @@ struct Ahead {
   ReadProgress progress;
   std::atomic<std::int64_t> decodedPermille{0};
   std::atomic<bool> finished{false};
+  std::mutex lock;
+  std::condition_variable news;
+  bool wanted = false;          // the picture has been asked for (under lock)
+  bool firstReadEnded = false;  // under lock
+  bool firstRead = false;       // what it made is from its first read of the file
   DecodedFile made;
 };
 std::unique_ptr<Ahead> ahead;
 std::int64_t takenFromAhead = 0;
 std::atomic<std::int64_t> stallMs{StorageStallMs};
+
+// How many times a file found changed after its read is read again; after that, the last read is
+// taken as the file as it is now.
+constexpr int MostReads = 3;
+
+void tell(Ahead& job, bool Ahead::*what) {
+  const std::lock_guard<std::mutex> held(job.lock);
+  job.*what = true;
+  job.news.notify_all();
+}
+
+// A picture asked for is read as it is when asked for: a file the player changed while choosing a
+// difficulty is read again. So the file is looked at once more only once the picture is wanted.
+bool waitUntilWanted(Ahead& job) {
+  std::unique_lock<std::mutex> held(job.lock);
+  job.news.wait(held, [&job] { return job.wanted || job.stop.load(std::memory_order_relaxed); });
+  return job.wanted && !job.stop.load(std::memory_order_relaxed);
+}
+
+void runAhead(Ahead& job) {
+  for (int read = 1; read <= MostReads; ++read) {
+    job.progress.done.store(0, std::memory_order_relaxed);
+    job.decodedPermille.store(0, std::memory_order_relaxed);
+    job.made =
+        decodeFile(job.path, job.nextSize, job.density, &job.stop, &job.progress, &job.decodedPermille);
+    job.firstRead = read == 1;
+    if (read == 1) tell(job, &Ahead::firstReadEnded);
+    // A read that never opened the file, or that the storage or a stop ended, is the answer as it
+    // is; so is the last read allowed.
+    if (job.made.stalled || job.made.identity == FileIdentity{} || read == MostReads) break;
+    if (!waitUntilWanted(job)) break;
+    const FileCheck check = fileStillIsWatched(job.path, job.made.identity, stallMs, &job.stop);
+    if (check == FileCheck::Changed) continue;
+    if (check == FileCheck::Stalled) {
+      WholeFile silent;
+      silent.problem = FileProblem::Stalled;
+      job.made = {};
+      job.made.stalled = true;
+      job.made.error = fileReason(silent);
+    }
+    break;
+  }
+  job.finished.store(true, std::memory_order_release);
+}
 
 }  // namespace
 
@@ -122,11 +175,7 @@ void decodeAhead(const std::string& path, NextSize nextSize, std::int64_t densit
   next->density = density;
   try {
     Ahead* job = next.get();
-    next->worker = std::thread([job] {
-      job->made = decodeFile(job->path, job->nextSize, job->density, &job->stop, &job->progress,
-                             &job->decodedPermille);
-      job->finished.store(true, std::memory_order_release);
-    });
+    next->worker = std::thread([job] { runAhead(*job); });
   } catch (const std::system_error&) {
     return;  // no thread to be had: the picture is decoded when it is asked for
   }
@@ -138,6 +187,7 @@ bool decodeAheadProgress(std::int64_t& done, std::int64_t& total) {
     done = total = 0;
     return true;
   }
+  tell(*ahead, &Ahead::wanted);
   const std::int64_t size = ahead->progress.total.load(std::memory_order_relaxed);
   const std::int64_t decoded = ahead->decodedPermille.load(std::memory_order_relaxed);
   done = ahead->progress.done.load(std::memory_order_relaxed) + size / 1000 * decoded +
@@ -146,38 +196,36 @@ bool decodeAheadProgress(std::int64_t& done, std::int64_t& total) {
   return ahead->finished.load(std::memory_order_acquire);
 }
 
-bool takeDecodedAhead(const std::string& path, NextSize nextSize, std::int64_t density,
-                      DecodedFile& decoded) {
-  if (!ahead) return false;
-  if (ahead->path != path || ahead->nextSize != nextSize || ahead->density != density) {
+DecodedFile takeDecodedFile(const std::string& path, NextSize nextSize, std::int64_t density) {
+  if (ahead && (ahead->path != path || ahead->nextSize != nextSize || ahead->density != density))
     dropDecodeAhead();
-    return false;
-  }
-  if (ahead->worker.joinable()) ahead->worker.join();
+  const bool prepared = ahead != nullptr;
+  if (!prepared) decodeAhead(path, nextSize, density);
+  if (!ahead) return decodeFile(path, nextSize, density);
+  tell(*ahead, &Ahead::wanted);
+  ahead->worker.join();
   DecodedFile made = std::move(ahead->made);
+  if (prepared && ahead->firstRead && made.decoded) ++takenFromAhead;
   ahead.reset();
-  // Storage that stopped answering would only be waited on again.
-  if (made.stalled) {
-    decoded = std::move(made);
-    return true;
-  }
-  // A file replaced or rewritten since it was read is decoded again as it is now; so is one that
-  // failed, whose failure may have been the memory free at that moment.
-  if (!made.decoded || !fileStillIs(path, made.identity)) return false;
-  decoded = std::move(made);
-  ++takenFromAhead;
-  return true;
+  return made;
 }
 
 void dropDecodeAhead() {
   if (!ahead) return;
   ahead->stop.store(true, std::memory_order_relaxed);
+  {
+    // Under the lock, so that a thread about to wait for the picture to be wanted sees the stop.
+    const std::lock_guard<std::mutex> held(ahead->lock);
+    ahead->news.notify_all();
+  }
   if (ahead->worker.joinable()) ahead->worker.join();
   ahead.reset();
 }
 
 void finishImageAhead() {
-  if (ahead && ahead->worker.joinable()) ahead->worker.join();
+  if (!ahead) return;
+  std::unique_lock<std::mutex> held(ahead->lock);
+  ahead->news.wait(held, [] { return ahead->firstReadEnded; });
 }
 
 std::int64_t imagesTakenFromAhead() { return takenFromAhead; }

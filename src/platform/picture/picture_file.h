@@ -35,19 +35,22 @@ DecodedFile decodeFile(const std::string& path, NextSize nextSize, std::int64_t 
                        std::atomic<std::int64_t>* decodedPermille = nullptr);
 
 // Starts decodeFile(path, nextSize, density) on a thread of its own, in place of any decode ahead
-// before.
+// before. Once the picture is wanted (decodeAheadProgress or takeDecodedFile), that thread looks at
+// the file once more, watched as its read was, and reads it again when the path names another file
+// or a changed one by now (a few times at most; then the last read is taken). A read that failed
+// is not made again: its failure is the answer.
 void decodeAhead(const std::string& path, NextSize nextSize, std::int64_t density = 1);
 
 // How far the decode ahead has come: done of total, where total is twice the file's size (0 until
 // it is known), the first half its bytes read and the second its decode; true once it has ended,
-// or when there is none, so that takeDecodedAhead will not wait.
+// its file looked at once more, or when there is none, so that takeDecodedFile will not wait.
+// Tells the decode ahead that its picture is wanted.
 bool decodeAheadProgress(std::int64_t& done, std::int64_t& total);
 
-// Waits for the decode ahead of path with nextSize and density and hands over what it made, when it decoded
-// the picture and path still names the same unchanged file, or when its storage stopped answering
-// (then with that failure); false otherwise (any decode ahead is
-// dropped all the same), and the caller decodes the file as it is now.
-bool takeDecodedAhead(const std::string& path, NextSize nextSize, std::int64_t density, DecodedFile& decoded);
+// What decodeFile(path, nextSize, density) makes, from the decode ahead when it was started for
+// these, waited for; otherwise from one started now and waited for. The caller only waits: the
+// storage is touched by other threads, under the stall watch.
+DecodedFile takeDecodedFile(const std::string& path, NextSize nextSize, std::int64_t density);
 
 // Stops any decode ahead and drops what it made.
 void dropDecodeAhead();

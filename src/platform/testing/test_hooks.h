@@ -22,8 +22,9 @@ void useVideoDriver(const char* name);
 bool readBackBuffer(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
                     std::vector<Colour>& colours);
 
-// Waits until the decode started by prepareImage has ended, without taking what it made; and how
-// many pictures decodeImage has taken from such decodes so far (picture/picture_file.cpp).
+// Waits until the decode started by prepareImage has read and decoded its file once, without
+// taking what it made; and how many pictures decodeImage has taken from such decodes, made from
+// that first read, so far (picture/picture_file.cpp).
 void finishImageAhead();
 std::int64_t imagesTakenFromAhead();
 

@@ -4,6 +4,7 @@
 #include <lcms2.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -154,13 +155,26 @@ TEST_P(WideGamutPhotos, AreConvertedInTheShrinkTheBoardAsksFor) {
   EXPECT_LE(largestDifference(shrunk, converted(plain, profile, false)), 1);
 }
 
+// Profiles as Debian ships them, of other gamuts and other curves (ROMM's, L*, Cineon's log).
+template <const char* Path>
+Bytes profileFile() {
+  return test::readFile(Path);
+}
+constexpr char RommRgbPath[] = "/usr/share/color/icc/ghostscript/rommrgb.icc";
+constexpr char LStarRgbPath[] = "/usr/share/color/icc/LStar-RGB.icc";
+constexpr char CineonLogPath[] = "/usr/share/color/icc/CineonLog_M_Knee_20.icc";
+
 INSTANTIATE_TEST_SUITE_P(Table, WideGamutPhotos,
                          ::testing::Values(WideCase{"AdobeRgb", adobeRgbProfile},
-                                           WideCase{"DisplayP3", displayP3Profile}),
+                                           WideCase{"DisplayP3", displayP3Profile},
+                                           WideCase{"RommRgb", profileFile<RommRgbPath>},
+                                           WideCase{"LStarRgb", profileFile<LStarRgbPath>},
+                                           WideCase{"CineonLog", profileFile<CineonLogPath>}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A printer's CMYK profile, as Debian's Ghostscript ships it.
-constexpr const char* CmykProfilePath = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
+// Printers' CMYK profiles, as Debian's Ghostscript ships them: lookup tables of 16 bits to Lab (17^4
+// points, with tables of 8 bits back) and to XYZ.
+class CmykPhotos : public ::testing::TestWithParam<const char*> {};
 
 // Four blocks of ink as Adobe's CMYK files store it, 255 meaning none: a cyan, a red, a deep blue and
 // a grey under some black.
@@ -183,9 +197,9 @@ Bytes expectedFromInk(const test::JpegFixture& fixture, const Bytes& profile) {
 }
 
 // A CMYK file with a profile goes through it, whole or shrunk; one without keeps the plain conversion.
-TEST(CmykPhotos, WithAProfileComeOutAsTheProfileConvertsThem) {
-  const Bytes profile = test::readFile(CmykProfilePath);
-  ASSERT_FALSE(profile.empty()) << CmykProfilePath;
+TEST_P(CmykPhotos, WithAProfileComeOutAsTheProfileConvertsThem) {
+  const Bytes profile = test::readFile(GetParam());
+  ASSERT_FALSE(profile.empty()) << GetParam();
   test::JpegFixture fixture = inkBlocks();
   fixture.storage = test::JpegStorage::Cmyk;
   const Bytes expected = expectedFromInk(fixture, profile);
@@ -222,6 +236,15 @@ TEST(CmykPhotos, WithAProfileComeOutAsTheProfileConvertsThem) {
     EXPECT_GE(plainApart, 15);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, CmykPhotos,
+                         ::testing::Values("/usr/share/color/icc/ghostscript/default_cmyk.icc",
+                                           "/usr/share/color/icc/ghostscript/ps_cmyk.icc"),
+                         [](const auto& info) {
+                           std::string name = std::filesystem::path(info.param).stem().string();
+                           std::erase(name, '_');
+                           return name;
+                         });
 
 Bytes firstBytesOf(const Bytes& bytes, std::size_t count) {
   return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(count, bytes.size())));

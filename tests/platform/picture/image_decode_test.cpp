@@ -187,6 +187,10 @@ TEST(DecodeImage, OutOfMemoryIsAFailedLoadNotACrash) {
 #else
   // 100 megapixels decoded whole take 300 MB, which do not fit under the cap.
   std::string path = fixtureFile("hundred-megapixels.jpg", claimingSize(10000, 10000));
+  // In a process of its own, started afresh: a read or a look at a file that an earlier test gave
+  // up on may still be ending on a thread nobody joins, and a child forked beside it may start no
+  // threads under ThreadSanitizer, where the decode starts several.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(decodeUnderMemoryCapAndExit(path), ::testing::ExitedWithCode(0), "");
 #endif
 }

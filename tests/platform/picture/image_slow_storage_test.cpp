@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -184,6 +185,61 @@ TEST(StallReason, SaysHowFarTheReadCameAndNeverThatItCameWhole) {
     file.sizeOnDisk = c.total;
     EXPECT_EQ(fileReason(file), std::string("the storage it is on stopped answering") + c.after)
         << c.read << " of " << c.total;
+  }
+}
+
+// Storage that goes wrong after the read has come far: the window's thread only ever asks how far
+// the decode has come and takes its answer, each at once, while other threads wait on the storage;
+// the wait for the picture (imageProgress) covers the whole of it.
+TEST_F(SlowStorageTest, TheCallerNeverWaitsOnTheStorage) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    double waitAtLeast;   // seconds the storage holds up the decode, which imageProgress must cover
+    std::string refusal;  // empty: the picture
+  } cases[] = {
+      // Once the file has been read, the look at whether it changed meanwhile waits 2 s.
+      {"silent on stat after the last byte",
+       {"--step-seconds", "0.01", "--silent-stat-after-end", "2"},
+       1.8,
+       ""},
+      // An I/O error part-way after 1.6 s of reading: the read is not made again.
+      {"an I/O error part-way",
+       {"--step-bytes", "4096", "--step-seconds", "0.1", "--fail-after", "65536"},
+       1.5,
+       "the file cannot be read (Input/output error)."},
+  };
+  const std::string source = test::writeFile(test::scratchPath("fault_source.jpg"), paddedPicture(115'000));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SlowStorage storage("fault", source, c.options);
+    ASSERT_TRUE(storage.mounted());
+    const Clock::time_point start = Clock::now();
+    prepareImage(storage.path());
+    double slowestCall = 0.0;
+    std::int64_t done = 0;
+    std::int64_t total = 0;
+    for (bool ended = false; !ended;) {
+      const Clock::time_point asked = Clock::now();
+      ended = imageProgress(done, total);
+      slowestCall = std::max(slowestCall, secondsSince(asked));
+      ASSERT_LT(secondsSince(start), 20.0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GE(secondsSince(start), c.waitAtLeast);
+    // Each at once, on a loaded machine too: before, decodeImage waited out the silent storage
+    // (4 s) or a second read of the file (1.6 s).
+    EXPECT_LT(slowestCall, 0.25);
+    const Clock::time_point taking = Clock::now();
+    const Handle image = decodeImage(storage.path());
+    EXPECT_LT(secondsSince(taking), 0.5);
+    if (c.refusal.empty()) {
+      EXPECT_EQ(widthOfImage(image), 64) << lastImageError();
+    } else {
+      EXPECT_EQ(image, 0);
+      EXPECT_EQ(lastImageError(), c.refusal);
+    }
+    stopImages();
   }
 }
 
