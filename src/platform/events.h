@@ -12,6 +12,14 @@ enum EventKind : std::int64_t {
   RightRelease = 13111,
   LeftRelease = 13112,
   CloseRequest = 13116,
+  // Keys pressed in the game window for keyboard play: the arrows move the keyboard cell, PickKey
+  // (Space, Enter) does there what a left click does, TurnKey (R, Menu, Shift+F10) a right click.
+  ArrowLeft = 13201,
+  ArrowRight = 13202,
+  ArrowUp = 13203,
+  ArrowDown = 13204,
+  PickKey = 13205,
+  TurnKey = 13206,
   // Kinds the game never acts on; each still uses up the fetch that returned it.
   WindowRedrawn = 13001,
   WindowMoved = 13003,

@@ -6,6 +6,7 @@
 #include "platform/events.h"
 #include "platform/input.h"
 #include "platform/sound.h"
+#include "play/keyboard.h"
 #include "play/list.h"
 #include "play/snap.h"
 #include "shell/game_constants.h"
@@ -96,14 +97,23 @@ void clearSelection() {
 }
 
 void handlePointer() {
-  Tile* tile = findHoveredTile();
+  Tile* const pointerTile = findHoveredTile();
+  Tile* tile = keyboardOrPointerTile(pointerTile);
   const std::int64_t kind = nextEvent(EventWaitMs);
-  // While a tile moves, whatever arrives is dropped, a close request too.
+  // While a tile moves, whatever arrives is dropped, a close request and a key too.
   if (game.swapping != 0 || game.rotationTarget != 0) return;
   if (kind == CloseRequest) game.phase = Quit;
+  if (isArrowKey(kind)) moveKeyboardCell(kind, pointerTile);
+  if (kind == LeftRelease || kind == RightRelease) {
+    // A button acts under the pointer, even one that has not moved since the keys took the hover.
+    handHoverToPointer(pointerTile);
+    tile = pointerTile;
+  }
+  // The keys act only on the keyboard cell.
+  if ((kind == PickKey || kind == TurnKey) && game.keyCol < 0) return;
   if (tile == nullptr) return;
-  if (kind == LeftRelease) pickOrUnpick(*tile);
-  if (kind == RightRelease) startTurn(*tile);
+  if (kind == LeftRelease || kind == PickKey) pickOrUnpick(*tile);
+  if (kind == RightRelease || kind == TurnKey) startTurn(*tile);
 }
 
 }  // namespace tv

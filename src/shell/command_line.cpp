@@ -60,6 +60,14 @@ int answerCommandLine(const CommandLine& line) {
                                "  -h, --help     show this help and exit\n"
                                "      --version  show the version and exit\n")),
                  stdout);
+      // The keys are a text of their own, so that the usage above keeps its translations.
+      std::fputs(translated(N_("\n"
+                               "Keys in play, beside the pointer:\n"
+                               "  arrow keys          move the keyboard cell over the tiles\n"
+                               "  Space, Enter        pick or swap there, as a left click does\n"
+                               "  R, Menu, Shift+F10  turn the tile there, as a right click does\n"
+                               "  Escape              end the game\n")),
+                 stdout);
       return answered();
     case CommandAction::Version:
       std::printf("%s\n", GameTitle);

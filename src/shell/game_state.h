@@ -68,6 +68,12 @@ struct GameState {
   // References stay valid when tiles move within the list. Its nodes lie side by side in memory
   // (tileMemory), where the general heap would scatter them among the small blocks freed before.
   std::pmr::list<Tile> tiles{tileMemory()};
+  // Keyboard play: the keyboard cell, -1 and -1 while the pointer has the hover, and where the
+  // pointer was when the keys took the hover over (the pointer takes it back once it leaves there).
+  std::int64_t keyCol = -1;
+  std::int64_t keyRow = -1;
+  std::int64_t keyPointerX = -1;
+  std::int64_t keyPointerY = -1;
 };
 
 // Home and upright; the slide offsets are not compared.

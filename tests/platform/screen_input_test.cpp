@@ -117,6 +117,65 @@ TEST_F(InputTest, ReleasesOfAnotherWindowAreNotTheGames) {
   EXPECT_FALSE(takeQueuedEvent(taken));
 }
 
+SDL_Event keyDown(SDL_Keycode symbol, std::uint16_t mod = KMOD_NONE, std::uint8_t repeat = 0) {
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.windowID = gameWindowId();
+  event.key.keysym.sym = symbol;
+  event.key.keysym.mod = mod;
+  event.key.repeat = repeat;
+  return event;
+}
+
+// Keys for keyboard play are taken by their symbol, on being pressed: a held arrow repeats, a held
+// pick or turn key does not, and a key with Ctrl, Alt or the logo key is the desktop's.
+TEST_F(InputTest, PlayKeysBecomeGameEvents) {
+  const Message messages[] = {
+      {keyDown(SDLK_LEFT), ArrowLeft},
+      {keyDown(SDLK_RIGHT), ArrowRight},
+      {keyDown(SDLK_UP), ArrowUp},
+      {keyDown(SDLK_DOWN), ArrowDown},
+      {keyDown(SDLK_DOWN, KMOD_NONE, 1), ArrowDown},
+      {keyDown(SDLK_SPACE), PickKey},
+      {keyDown(SDLK_RETURN), PickKey},
+      {keyDown(SDLK_KP_ENTER), PickKey},
+      {keyDown(SDLK_SPACE, KMOD_NONE, 1), NoEvent},
+      {keyDown(SDLK_r), TurnKey},
+      {keyDown(SDLK_r, KMOD_LSHIFT), TurnKey},
+      {keyDown(SDLK_APPLICATION), TurnKey},
+      {keyDown(SDLK_F10, KMOD_RSHIFT), TurnKey},
+      {keyDown(SDLK_F10), NoEvent},
+      {keyDown(SDLK_r, KMOD_LCTRL), NoEvent},
+      {keyDown(SDLK_LEFT, KMOD_LALT), NoEvent},
+      {keyDown(SDLK_ESCAPE), NoEvent},
+      {keyDown(SDLK_q), NoEvent},
+  };
+  while (sdlTakeOneMessage()) {
+  }
+  resetEventQueue();
+  for (const Message& message : messages) {
+    SDL_Event event = message.event;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+  }
+  for (const Message& message : messages) {
+    SCOPED_TRACE(::testing::Message()
+                 << "key " << message.event.key.keysym.sym << " mod " << message.event.key.keysym.mod);
+    EXPECT_TRUE(sdlTakeOneMessage());
+    QueuedEvent taken;
+    bool queued = takeQueuedEvent(taken);
+    EXPECT_EQ(queued ? taken.kind : NoEvent, message.kind);
+    if (queued) {
+      EXPECT_EQ(taken.window, TestWindow);
+    }
+  }
+  SDL_Event other = keyDown(SDLK_SPACE);
+  other.key.windowID = 9999;
+  ASSERT_EQ(SDL_PushEvent(&other), 1);
+  EXPECT_TRUE(sdlTakeOneMessage());
+  QueuedEvent taken;
+  EXPECT_FALSE(takeQueuedEvent(taken));
+}
+
 TEST_F(InputTest, PointerMotionSinceTheLastCallIsOneMessage) {
   while (sdlTakeOneMessage()) {
   }

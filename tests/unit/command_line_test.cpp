@@ -59,6 +59,7 @@ TEST(CommandLine, AnswersOnTheRightStreamWithTheRightCode) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(out.rfind("Usage: tilvara [PICTURE]\n", 0), 0u) << out;
   EXPECT_NE(out.find("--version"), std::string::npos);
+  EXPECT_NE(out.find("  Space, Enter        pick or swap there"), std::string::npos) << out;
   EXPECT_TRUE(out.ends_with("\nTilvara 1.12\n")) << out;
 
   ::testing::internal::CaptureStdout();

@@ -1,5 +1,5 @@
 // The game window's system messages, one at a time, turned into the game's events: the one place
-// where SDL's window, button and motion messages are translated.
+// where SDL's window, button, key and motion messages are translated.
 #include <SDL.h>
 
 #include "platform/core/event_queue.h"
@@ -11,6 +11,44 @@
 
 namespace tv {
 namespace {
+
+// The game event of a key pressed in the game window, or NoEvent. Keys are taken by their symbol in
+// the player's layout, so R is R on every Latin layout; the Menu key and Shift+F10 are the desktop's
+// own stand-ins for a right click, on every layout. A held arrow repeats; a held pick or turn key
+// does not, as a held button does not click again. Ctrl, Alt and the logo key leave a key to the
+// desktop.
+std::int64_t keyEvent(const SDL_KeyboardEvent& key) {
+  if (key.windowID != sdl::gameWindowId()) return NoEvent;
+  const SDL_Keymod mod = static_cast<SDL_Keymod>(key.keysym.mod);
+  if ((mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) return NoEvent;
+  switch (key.keysym.sym) {
+    case SDLK_LEFT:
+      return ArrowLeft;
+    case SDLK_RIGHT:
+      return ArrowRight;
+    case SDLK_UP:
+      return ArrowUp;
+    case SDLK_DOWN:
+      return ArrowDown;
+    default:
+      break;
+  }
+  if (key.repeat != 0) return NoEvent;
+  switch (key.keysym.sym) {
+    case SDLK_SPACE:
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return PickKey;
+    case SDLK_r:
+    case SDLK_APPLICATION:
+    case SDLK_MENU:
+      return TurnKey;
+    case SDLK_F10:
+      return (mod & KMOD_SHIFT) != 0 ? TurnKey : NoEvent;
+    default:
+      return NoEvent;
+  }
+}
 
 // Every system message of the game window passes through here, one at a time.
 void translate(const SDL_Event& event) {
@@ -57,6 +95,11 @@ void translate(const SDL_Event& event) {
       } else if (event.button.button == SDL_BUTTON_RIGHT) {
         queueEvent({.kind = RightRelease, .window = sdlWindowHandle()});
       }
+      break;
+    case SDL_KEYDOWN:
+      // Escape is not among them: the frame loop reads it from the keyboard's state.
+      if (const std::int64_t kind = keyEvent(event.key); kind != NoEvent)
+        queueEvent({.kind = kind, .window = sdlWindowHandle()});
       break;
     case SDL_MOUSEMOTION:
       // Motion is one message however far the pointer went since the last fetch, so that moving

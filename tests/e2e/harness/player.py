@@ -1,6 +1,7 @@
 """The player of every test: knows where the board's cells are on the screen at any scale and
 window size, and points at, clicks, swaps and turns tiles as a person would, watching each move
-happen on the screen.
+happen on the screen: with the pointer and its buttons, or with keys alone (the arrow keys move
+the keyboard cell, Space and Return pick, R turns).
 
 The board's geometry is the game's own 1024 x 768 screen (board.Geometry); the player maps it onto
 the game window as it is on the screen: pixel for pixel, doubled (or tripled) into whole-pixel
@@ -21,13 +22,18 @@ MOVE_WAIT = 30  # seconds a move may take to show on a loaded machine
 
 
 class Player:
-    def __init__(self, desk, game, *, view=None, geom=None, autosnap=True):
+    def __init__(self, desk, game, *, view=None, geom=None, autosnap=True, keys=False):
         """view: the BoardView of the dealt picture, for a player who reads the tiles; geom: the
         board's Geometry alone, for one who only clicks cells. autosnap: as chosen in the
-        difficulty dialog."""
+        difficulty dialog. keys: points with the keyboard cell and clicks with keys, the pointer
+        parked off the window; each arrow is watched until the shade reaches its cell (the game
+        merges a key with the same one still waiting), which a locked tile never shows, so this
+        player needs AutoSnap off."""
         self.desk, self.game, self.view, self.autosnap = desk, game, view, autosnap
         self.geom = view.geom if view is not None else geom
         assert self.geom is not None, "a player needs the board's geometry"
+        assert not (keys and autosnap), "a player with keys can't follow its cell over locked tiles"
+        self.keys, self.key_cell, self.picks = keys, None, 0
         self.board = None
         self.measure()
 
@@ -80,7 +86,15 @@ class Player:
         self.desk.input.move(*self.aim(cell))
 
     def press(self, button=1):
-        self.desk.input.press(button)
+        if not self.keys:
+            self.desk.input.press(button)
+            return
+        if button == 3:
+            self.desk.input.key("r")
+            return
+        # Both pick keys, in turn.
+        self.picks += 1
+        self.desk.input.key("space" if self.picks % 2 else "Return")
 
     def rest_on(self, cell):
         """Puts the pointer on the cell; returns the game window as it then looks, at rest."""
@@ -116,8 +130,31 @@ class Player:
         return board or self.view.read(self.shot())  # says which cell shows no tile
 
     def point_at(self, cell):
-        """Puts the pointer on the cell and waits until the game shades its tile."""
-        self.move_to(cell)
+        """Puts the pointer (or the keyboard cell) on the cell and waits until the game shades its
+        tile."""
+        if self.keys:
+            self.walk_to(cell)
+        else:
+            self.move_to(cell)
+        self.wait_hovered(cell)
+
+    def walk_to(self, cell):
+        """Moves the keyboard cell to the cell, one arrow at a time, each seen to arrive. The first
+        arrow only shows it: at the top-left cell, the pointer being off the window."""
+        if self.key_cell is None:
+            self.desk.input.key("Right")
+            self.key_cell = (0, 0)
+            self.wait_hovered(self.key_cell)
+        while self.key_cell != cell:
+            (c, r), (tc, tr) = self.key_cell, cell
+            if c != tc:
+                key, self.key_cell = ("Right", (c + 1, r)) if tc > c else ("Left", (c - 1, r))
+            else:
+                key, self.key_cell = ("Down", (c, r + 1)) if tr > r else ("Up", (c, r - 1))
+            self.desk.input.key(key)
+            self.wait_hovered(self.key_cell)
+
+    def wait_hovered(self, cell):
         home, angle = self.board[cell]
         if self.scale:
             hovered = lambda: self.view.is_hovered(self.shot(), cell, home, angle)
@@ -234,5 +271,7 @@ class Player:
         """Reads the dealt board with the pointer parked, then plays it to the end; returns the
         number of moves made."""
         self.desk.input.park_pointer()
+        if self.keys:
+            self.desk.input.activate(self.game.wid)
         self.board = self.read_board()
         return self.finish()
