@@ -7,6 +7,11 @@
 #include <vector>
 
 #include "platform/core/large_buffer.h"
+#include "platform/core/leak_check.h"
+
+#ifdef TILVARA_LEAK_CHECK
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace tv::sdl {
 namespace {
@@ -27,8 +32,20 @@ SpriteMemory memory;
 
 constexpr std::size_t SmallestBlock = std::size_t{16} << 20;
 
+// In the sanitized build the blocks are poisoned but for the pieces in use, each followed by a gap,
+// so that AddressSanitizer still catches a write past a sprite's pixels as it would on the heap.
+#ifdef TILVARA_LEAK_CHECK
+constexpr std::size_t Gap = 64;
+void poison(void* start, std::size_t size) { ASAN_POISON_MEMORY_REGION(start, size); }
+void unpoison(void* start, std::size_t size) { ASAN_UNPOISON_MEMORY_REGION(start, size); }
+#else
+constexpr std::size_t Gap = 0;
+void poison(void*, std::size_t) {}
+void unpoison(void*, std::size_t) {}
+#endif
+
 // Pieces start on cache lines.
-std::size_t pieceSize(std::size_t bytes) { return (bytes + 63) & ~std::size_t{63}; }
+std::size_t pieceSize(std::size_t bytes) { return ((bytes + 63) & ~std::size_t{63}) + Gap; }
 
 bool addBlock(std::size_t bytes) noexcept {
   const std::size_t size = (std::max(bytes, SmallestBlock) + HugePage - 1) & ~(HugePage - 1);
@@ -40,12 +57,16 @@ bool addBlock(std::size_t bytes) noexcept {
     freeLarge(start, size);
     return false;
   }
+  poison(start, size);
   return true;
 }
 
 void releaseBlocks() {
   if (memory.live != 0) return;  // pixels still held somewhere keep their blocks
-  for (const SpriteMemory::Block& block : memory.blocks) freeLarge(block.start, block.size);
+  for (const SpriteMemory::Block& block : memory.blocks) {
+    unpoison(block.start, block.size);  // the same addresses may be mapped again for anything
+    freeLarge(block.start, block.size);
+  }
   memory = SpriteMemory{};
 }
 
@@ -98,6 +119,7 @@ void* takeSpriteMemory(std::size_t bytes) noexcept {
     void* piece = found->second.back();
     found->second.pop_back();
     ++memory.live;
+    unpoison(piece, bytes);
     return piece;
   }
   if (memory.blocks.empty() || memory.blocks.back().size - memory.blocks.back().used < size) {
@@ -107,12 +129,14 @@ void* takeSpriteMemory(std::size_t bytes) noexcept {
   void* piece = block.start + block.used;
   block.used += size;
   ++memory.live;
+  unpoison(piece, bytes);
   return piece;
 }
 
 void giveSpriteMemory(void* piece, std::size_t bytes) noexcept {
   if (piece == nullptr) return;
   --memory.live;
+  poison(piece, pieceSize(bytes));
   try {
     memory.givenBack[pieceSize(bytes)].push_back(piece);
   } catch (const std::bad_alloc&) {
@@ -126,7 +150,9 @@ void prepareSpriteMemory(std::size_t bytes) noexcept {
   if (!addBlock(bytes)) return;
   // Written now, so that the pages are in before the board is cut into them.
   const SpriteMemory::Block& block = memory.blocks.back();
+  unpoison(block.start, block.size);
   for (std::size_t offset = 0; offset < block.size; offset += 4096) block.start[offset] = 0;
+  poison(block.start, block.size);
 }
 
 bool spritePixels(Handle handle, SpritePixels& out) {
