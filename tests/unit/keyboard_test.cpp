@@ -19,22 +19,12 @@ using testing::pointAtCell;
 using testing::sendEvent;
 using testing::tileAt;
 
-constexpr Handle kClick = 11, kSnap = 12, kSwap = 13, kWoosh = 14;
+using testing::kClick;
+using testing::kSnap;
+using testing::kSwap;
+using testing::kWoosh;
 
-// A 3 x 2 grid of 100-pixel cells whose corner (0, 0) is at screen (50, 60), every tile turned
-// away from home so that nothing snaps unless a case wants it; the pointer outside the window.
-void makeBoard() {
-  makeGrid(3, 2, 100);
-  game.screenOffsetX = 40;
-  game.screenOffsetY = 50;
-  game.gridOffsetX = 10;
-  game.gridOffsetY = 10;
-  game.clickSound = kClick;
-  game.snapSound = kSnap;
-  game.swapSound = kSwap;
-  game.wooshSound = kWoosh;
-  for (Tile& t : game.tiles) t.angle = 90;
-}
+void makeBoard() { testing::makePlayBoard(); }
 
 // One key as the player presses it: one frame takes the message, the next handles its event.
 void press(std::int64_t key) {

@@ -105,4 +105,22 @@ inline int framesUntilSwapEnds(float timeFactor) {
   return -1;
 }
 
+// The sounds of a play board, as handles the test platform records.
+constexpr Handle kClick = 11, kSnap = 12, kSwap = 13, kWoosh = 14;
+
+// A 3 x 2 grid of 100-pixel cells whose corner (0, 0) is at screen (50, 60), with the four play
+// sounds, every tile dealt turned away from home so that nothing snaps unless a case wants it.
+inline void makePlayBoard() {
+  makeGrid(3, 2, 100);
+  game.screenOffsetX = 40;
+  game.screenOffsetY = 50;
+  game.gridOffsetX = 10;
+  game.gridOffsetY = 10;
+  game.clickSound = kClick;
+  game.snapSound = kSnap;
+  game.swapSound = kSwap;
+  game.wooshSound = kWoosh;
+  for (Tile& t : game.tiles) t.angle = 90;
+}
+
 }  // namespace tv::testing
